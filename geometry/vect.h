@@ -1,0 +1,88 @@
+// Value types of the scene model and the free geometry helpers.
+#ifndef QUOLVE_GEOMETRY_VECT_H
+#define QUOLVE_GEOMETRY_VECT_H
+
+#include <cstdint>
+
+// A point, a direction or a triple of rotation angles.
+struct vector {
+    float x = 0, y = 0, z = 0;
+    vector() = default;
+    vector(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
+};
+
+inline vector operator+(vector a, vector b) { return vector(a.x + b.x, a.y + b.y, a.z + b.z); }
+inline vector operator-(vector a, vector b) { return vector(a.x - b.x, a.y - b.y, a.z - b.z); }
+inline vector operator-(vector a) { return vector(-a.x, -a.y, -a.z); }
+inline vector operator*(vector a, float f) { return vector(a.x * f, a.y * f, a.z * f); }
+inline vector operator*(float f, vector a) { return vector(f * a.x, f * a.y, f * a.z); }
+// Component-wise product.
+inline vector mul(vector a, vector b) { return vector(a.x * b.x, a.y * b.y, a.z * b.z); }
+inline float dot(vector a, vector b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline vector cross(vector a, vector b) {
+    return vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+// The one normalisation: zero vector when the length is not above 1e-8.
+vector unit(vector v);
+
+// A colour, nominally 0..1 per channel. Only the three-float constructor clamps (from above,
+// NaN included); plain member assignment and products do not.
+struct color {
+    float r = 0, g = 0, b = 0;
+    color() = default;
+    color(float ar, float ag, float ab);
+};
+
+inline color operator+(color a, color b) { color c; c.r = a.r + b.r; c.g = a.g + b.g; c.b = a.b + b.b; return c; }
+inline color operator*(color a, color b) { color c; c.r = a.r * b.r; c.g = a.g * b.g; c.b = a.b * b.b; return c; }
+inline color operator*(color a, float f) { color c; c.r = a.r * f; c.g = a.g * f; c.b = a.b * f; return c; }
+inline color operator*(float f, color a) { return a * f; }
+
+// A colour as the three bytes that reach the frame buffer and the image files.
+struct cbyte {
+    uint8_t r = 0, g = 0, b = 0;
+    cbyte() = default;
+    cbyte(uint8_t ar, uint8_t ag, uint8_t ab) : r(ar), g(ag), b(ab) {}
+    explicit cbyte(color c);
+};
+
+// Low eight bits of the channel times 255, truncated toward zero.
+uint8_t colorbyte(float channel);
+
+float abs(vector v);
+float abs(color c);
+int abs_int(int i);
+int f2w(float x);
+float fsign(float x);
+bool feq(float a, float b, float e);
+float damping(float a, float b, float c);
+void rotationVN(vector* v, vector n);
+void rotationVZ(vector* v, vector n);
+void rotation(vector* p, vector c, vector w);
+int solve_quad(float a, float b, float c, float* x1, float* x2);
+bool test_gleich(vector A, vector B);
+bool testebene(vector A, vector B, vector C, vector D);
+float abs_punkt_ebene(vector A, vector B, vector C, vector D);
+vector absgeradepunkt(vector P, vector Q, vector R);
+
+// Polynomial root solvers. The closed forms take coefficients highest power first.
+struct p {
+    int grad = 0;
+    float koef[16] = {};
+};
+
+long double polyeval(float x, int n, float* c);
+int solve_quadratic(float* x, float* y);
+int solve_cubic(float* x, float* y);
+int solve_quartic(float* x, float* y);
+int difficult_coeffs(int n, float* x);
+int polysolve(int n, float* x, float* y);
+int buildsturm(int n, p* folge);
+int modp(p* u, p* v, p* r);
+int numchanges(int ende, p* folge, float a);
+int visible_roots(int ende, p* folge, int* wnull, int* wunend);
+int sbisect(int ende, p* folge, float min, float max, int wmin, int wmax, float* roots);
+int regula_falsa(int n, float* c, float a, float b, float* x);
+
+#endif
