@@ -77,11 +77,13 @@ int solve_quadratic(float* x, float* y);
 int solve_cubic(float* x, float* y);
 int solve_quartic(float* x, float* y);
 int difficult_coeffs(int n, float* x);
+// Orders 1 to 15; y needs room for n roots.
 int polysolve(int n, float* x, float* y);
 int buildsturm(int n, p* folge);
 int modp(p* u, p* v, p* r);
 int numchanges(int ende, p* folge, float a);
 int visible_roots(int ende, p* folge, int* wnull, int* wunend);
+// roots needs room for |wmin - wmax| values (at least one); no more are written.
 int sbisect(int ende, p* folge, float min, float max, int wmin, int wmax, float* roots);
 int regula_falsa(int n, float* c, float a, float b, float* x);
 
