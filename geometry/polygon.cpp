@@ -25,18 +25,20 @@ void polygon::setvector(unsigned char i, vector v) {
     }
 }
 
+// The three pointers after the first of a list that always passes four.
+static void restzeiger(va_list ap, vector* z[4]) {
+    for (int k = 1; k < 4; k++) z[k] = va_arg(ap, vector*);
+}
+
 void polygon::set(vector* p1, ...) {
+    vector* z[4] = {p1};
     va_list ap;
     va_start(ap, p1);
-    vector* p2 = va_arg(ap, vector*);
-    vector* p3 = va_arg(ap, vector*);
-    vector* p4 = va_arg(ap, vector*);
+    restzeiger(ap, z);
     va_end(ap);
-    punkt[0] = *p1;
-    punkt[1] = *p2;
-    punkt[2] = *p3;
-    if (p4 != nullptr) {
-        punkt[3] = *p4;
+    for (int k = 0; k < 3; k++) punkt[k] = *z[k];
+    if (z[3] != nullptr) {
+        punkt[3] = *z[3];
         anzahl = 4;
     } else {
         anzahl = 3;
@@ -45,16 +47,13 @@ void polygon::set(vector* p1, ...) {
 }
 
 void polygon::setn(vector* m1, ...) {
+    vector* z[4] = {m1};
     va_list ap;
     va_start(ap, m1);
-    vector* m2 = va_arg(ap, vector*);
-    vector* m3 = va_arg(ap, vector*);
-    vector* m4 = va_arg(ap, vector*);
+    restzeiger(ap, z);
     va_end(ap);
-    vnormale[0] = *m1;
-    vnormale[1] = *m2;
-    vnormale[2] = *m3;
-    if (m4 != nullptr) vnormale[3] = *m4;
+    for (int k = 0; k < 3; k++) vnormale[k] = *z[k];
+    if (z[3] != nullptr) vnormale[3] = *z[3];
     glatt = 1;
 }
 

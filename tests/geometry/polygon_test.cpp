@@ -2,26 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/geomtest.h"
+
 #include <cmath>
 
 namespace {
-
-void expectVec(vector v, float x, float y, float z) {
-    EXPECT_FLOAT_EQ(v.x, x);
-    EXPECT_FLOAT_EQ(v.y, y);
-    EXPECT_FLOAT_EQ(v.z, z);
-}
-
-struct Hit {
-    bool ok;
-    vector h1, n1, h2, n2;
-};
-
-Hit shoot(polygon& g, vector O, vector D) {
-    Hit h{};
-    h.ok = g.hit_object(O, D, false, &h.h1, &h.n1, &h.h2, &h.n2);
-    return h;
-}
 
 class Square : public ::testing::Test {
 protected:
@@ -116,25 +101,16 @@ TEST(Polygon, CollinearVerticesGiveZeroNormalAndNoHit) {
 }
 
 TEST(PolygonDeathTest, NonPlanarQuadrilateral) {
+    auto quad = [](vector last) {
+        polygon p;
+        p.setvector(0, vector(0, 0, 0));
+        p.setvector(1, vector(1, 0, 0));
+        p.setvector(2, vector(1, 1, 0));
+        p.setvector(3, last);
+    };
     const char* msg = "^ray: Vektoren des Polygons bilden keine Ebene!\n$";
-    EXPECT_EXIT(
-        {
-            polygon p;
-            p.setvector(0, vector(0, 0, 0));
-            p.setvector(1, vector(1, 0, 0));
-            p.setvector(2, vector(1, 1, 0));
-            p.setvector(3, vector(0, 1, 0.01f));
-        },
-        ::testing::ExitedWithCode(1), msg);
-    EXPECT_EXIT(
-        {
-            polygon p;
-            p.setvector(0, vector(0, 0, 0));
-            p.setvector(1, vector(1, 0, 0));
-            p.setvector(2, vector(1, 1, 0));
-            p.setvector(3, vector(0, 0, 0));
-        },
-        ::testing::ExitedWithCode(1), msg);
+    EXPECT_EXIT(quad(vector(0, 1, 0.01f)), ::testing::ExitedWithCode(1), msg);
+    EXPECT_EXIT(quad(vector(0, 0, 0)), ::testing::ExitedWithCode(1), msg);  // a copy of vertex 0
 }
 
 TEST(Polygon, SetAcceptsNonPlanarQuadrilateral) {

@@ -2,28 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/geomtest.h"
+
 #include <cmath>
-
-namespace {
-
-void expectVec(vector v, float x, float y, float z) {
-    EXPECT_FLOAT_EQ(v.x, x);
-    EXPECT_FLOAT_EQ(v.y, y);
-    EXPECT_FLOAT_EQ(v.z, z);
-}
-
-struct Hit {
-    bool ok;
-    vector h1, n1, h2, n2;
-};
-
-Hit shoot(grobj& g, vector O, vector D, bool transp) {
-    Hit h{};
-    h.ok = g.hit_object(O, D, transp, &h.h1, &h.n1, &h.h2, &h.n2);
-    return h;
-}
-
-}  // namespace
 
 TEST(Sphere, RayFromOutsideEntersAndLeaves) {
     sphere s(vector(0, 0, 0), 1);
