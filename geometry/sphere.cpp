@@ -35,7 +35,7 @@ static void spherepoints(vector mitte, vector O, vector D, float s1, float s2, v
 
 bool sphere::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
                         vector* N2) {
-    if (transp && abs(mitte - O) < radius + 0.0001) return false;
+    if (transp && abs(mitte - O) < radius + 0.0001f) return false;
     float s1 = 0, s2 = 0;
     if (sphereroots(mitte, radius, O, D, &s1, &s2) != 2) return false;
     if (s1 > 0 && s2 > 0) return false;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "geometry/obj.h"
+
 world* pwelt = nullptr;
 
 world::world() {
@@ -18,7 +20,9 @@ world::world() {
     leseszene(wort);
 }
 
-world::~world() {}
+world::~world() {
+    delete oberflaechen;
+}
 
 // Scene entries and the octree are read and built here.
 void world::leseszene(char*) {}
