@@ -171,7 +171,7 @@ TEST_F(World, DestructorFreesCoversWavesAndOctree) {
     w->oberflaechen->wellen = w->wellenliste;
     w->oberflaechen->naechst = new cover;
     obj* o = new obj(nullptr, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, w->oberflaechen, 1, 0);
-    ASSERT_EQ(ptree, nullptr);
+    delete ptree;  // whatever the scene reading built
     ptree = new tree(vector(0, 0, 0), vector(0, 0, 0), o);
     delete w;
     w = nullptr;
