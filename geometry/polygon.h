@@ -1,0 +1,50 @@
+// Triangle or planar quadrilateral, optionally smooth; with ebene set it stands for its plane.
+#ifndef QUOLVE_GEOMETRY_POLYGON_H
+#define QUOLVE_GEOMETRY_POLYGON_H
+
+#include <cstdint>
+
+#include "geometry/obj.h"
+
+class patch;
+
+class polygon : public grobj {
+public:
+    uint8_t ebene = 0;   // 1: the whole, unbounded plane
+    uint8_t anzahl = 0;  // 3 or 4 vertices
+    vector normale;      // unit face normal
+    uint8_t glatt = 0;   // 1: getn blends the vertex normals
+    vector vnormale[4];
+    vector punkt[4];
+    patch* netz = nullptr;  // radiosity mesh, owned
+
+    polygon() = default;
+    ~polygon() override;
+    polygon(const polygon&) = delete;
+    polygon& operator=(const polygon&) = delete;
+
+    // Vertex i (0 to 3; larger indices are refused). Vertex 2 fixes the normal, vertex 3 must
+    // lie in the plane of the others.
+    void setvector(unsigned char i, vector v);
+    // Always four vertex pointers; a null fourth makes a triangle. No coplanarity test.
+    void set(vector* p1, ...);
+    // Always four normal pointers; the fourth may be null. Call after set.
+    void setn(vector* m1, ...);
+    vector* getvector(unsigned char i);
+    vector getnormal() { return normale; }
+    vector getn(vector p);
+
+    void surfaceCol(color* c, vector p, cover* k) override;
+    bool hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
+                    vector* N2) override;
+    bool testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) override;
+    bool getpoints(vector* p, unsigned short i) override;
+    void createpatch(float minA, float e) override;
+    patchtreelist* getpatchlist() override;
+    color getpatchcolor(vector a, vector b, vector d) override;
+
+private:
+    void facenormal();
+};
+
+#endif

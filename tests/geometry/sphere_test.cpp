@@ -1,0 +1,140 @@
+#include "geometry/sphere.h"
+
+#include <gtest/gtest.h>
+
+#include "support/geomtest.h"
+
+#include <cmath>
+
+TEST(Sphere, RayFromOutsideEntersAndLeaves) {
+    sphere s(vector(0, 0, 0), 1);
+    Hit h = shoot(s, vector(0, 0, -5), vector(0, 0, 1), false);
+    ASSERT_TRUE(h.ok);
+    expectVec(h.h1, 0, 0, -1);
+    expectVec(h.n1, 0, 0, -1);
+    expectVec(h.h2, 0, 0, 1);
+    expectVec(h.n2, 0, 0, 1);
+    // The transparent flag changes nothing for an origin outside.
+    EXPECT_TRUE(shoot(s, vector(0, 0, -5), vector(0, 0, 1), true).ok);
+}
+
+TEST(Sphere, OffCentreHitPointsAndNormals) {
+    // Centre (1,2,3), radius 2, ray along -x at height y=2, z=3+sqrt(3): chord at x = 1 -+ 1.
+    sphere s(vector(1, 2, 3), 2);
+    float z = 3 + std::sqrt(3.0f);
+    Hit h = shoot(s, vector(10, 2, z), vector(-1, 0, 0), false);
+    ASSERT_TRUE(h.ok);
+    EXPECT_NEAR(h.h1.x, 2, 1e-5);
+    EXPECT_NEAR(h.h2.x, 0, 1e-5);
+    EXPECT_NEAR(h.n1.x, 0.5, 1e-5);
+    EXPECT_NEAR(h.n1.z, std::sqrt(3.0f) / 2, 1e-5);
+    EXPECT_NEAR(h.n2.x, -0.5, 1e-5);
+}
+
+TEST(Sphere, SphereBehindOriginIsMissed) {
+    sphere s(vector(0, 0, 0), 1);
+    EXPECT_FALSE(shoot(s, vector(0, 0, 5), vector(0, 0, 1), false).ok);
+}
+
+TEST(Sphere, OriginInside) {
+    sphere s(vector(0, 0, 0), 1);
+    Hit h = shoot(s, vector(0, 0, 0.5f), vector(0, 0, 1), false);
+    ASSERT_TRUE(h.ok);
+    // H1 mirrors the point behind the origin in front of it.
+    expectVec(h.h1, 0, 0, 2);
+    expectVec(h.n1, 0, 0, 1);
+    expectVec(h.h2, 0, 0, 1);
+    expectVec(h.n2, 0, 0, 1);
+    EXPECT_FALSE(shoot(s, vector(0, 0, 0.5f), vector(0, 0, 1), true).ok);
+}
+
+TEST(Sphere, OriginJustOutsideSurface) {
+    sphere s(vector(0, 0, 0), 1);
+    vector O(0, 0, -1.00005f);
+    EXPECT_FALSE(shoot(s, O, vector(0, 0, 1), true).ok);
+    // Pointing away with transp false: the sphere is behind.
+    EXPECT_FALSE(shoot(s, O, vector(0, 0, -1), false).ok);
+    // Further out than the tolerance the transparent ray hits.
+    EXPECT_TRUE(shoot(s, vector(0, 0, -1.001f), vector(0, 0, 1), true).ok);
+}
+
+TEST(Sphere, TangentRayIsMissed) {
+    sphere s(vector(0, 0, 0), 1);
+    EXPECT_FALSE(shoot(s, vector(1, 0, -5), vector(0, 0, 1), false).ok);
+    EXPECT_FALSE(shoot(s, vector(1.5f, 0, -5), vector(0, 0, 1), false).ok);
+}
+
+TEST(Sphere, BgsphereHitsBehindAndIgnoresTransp) {
+    bgsphere b;
+    b.setsphere(vector(0, 0, 0), 10, 0, 0);
+    // Viewer inside: leaves the dome at z = 10.
+    Hit h = shoot(b, vector(0, 0, 0), vector(0, 0, 1), true);
+    ASSERT_TRUE(h.ok);
+    expectVec(h.h2, 0, 0, 10);
+    expectVec(h.n2, 0, 0, 1);
+    // Dome wholly behind the origin still answers true (roots 30 and 10 taken by magnitude);
+    // the tangent ray does not.
+    h = shoot(b, vector(0, 0, 20), vector(0, 0, 1), false);
+    ASSERT_TRUE(h.ok);
+    expectVec(h.h1, 0, 0, 50);
+    expectVec(h.h2, 0, 0, 30);
+    EXPECT_FALSE(shoot(b, vector(10, 0, -50), vector(0, 0, 1), false).ok);
+}
+
+TEST(Sphere, BoundingBox) {
+    sphere s(vector(1, 2, 3), 1);
+    vector lo, hi;
+    EXPECT_TRUE(s.testgrobj(&lo, &hi, vector(0, 1, 2), vector(2, 3, 4)));  // touches both bounds
+    expectVec(lo, 0, 1, 2);
+    expectVec(hi, 2, 3, 4);
+    EXPECT_FALSE(s.testgrobj(&lo, &hi, vector(0, 1, 2), vector(2, 3, 3.99f)));
+    EXPECT_FALSE(s.testgrobj(&lo, &hi, vector(0.01f, 1, 2), vector(2, 3, 4)));
+}
+
+TEST(Sphere, StarBoxCoversOrbitAndRefusesEveryBox) {
+    star st;
+    st.setsphere(vector(0, 0, 5), 1, 0, 0);
+    st.abstand = 5;
+    st.sternradius = 1;
+    vector lo, hi;
+    EXPECT_FALSE(st.testgrobj(&lo, &hi, vector(-100, -100, -100), vector(100, 100, 100)));
+    expectVec(lo, -6, -6, -6);
+    expectVec(hi, 6, 6, 6);
+}
+
+TEST(Sphere, Getpoints) {
+    sphere s(vector(1, 2, 3), 1.99f);  // a = 2
+    struct Case {
+        unsigned short i;
+        float x, y, z;
+    } cases[] = {{1, 1, 2, 3},   {2, 1, 2, 5},   {3, 1, 4, 3},    {4, 3, 2, 3},  {5, 1, 4, 5},
+                 {6, 3, 4, 3},   {7, 3, 2, 5},   {8, 3, 4, 5},    {9, 1, 2, 1},  {10, 1, 0, 3},
+                 {11, -1, 2, 3}, {12, 1, 0, 1},  {13, -1, 0, 3},  {14, -1, 2, 1}, {15, -1, 0, 1}};
+    for (const Case& c : cases) {
+        vector p;
+        ASSERT_TRUE(s.getpoints(&p, c.i)) << c.i;
+        EXPECT_NEAR(p.x, c.x, 1e-6) << c.i;
+        EXPECT_NEAR(p.y, c.y, 1e-6) << c.i;
+        EXPECT_NEAR(p.z, c.z, 1e-6) << c.i;
+    }
+    vector p(7, 7, 7);
+    EXPECT_FALSE(s.getpoints(&p, 0));
+    EXPECT_FALSE(s.getpoints(&p, 16));
+    expectVec(p, 7, 7, 7);
+}
+
+TEST(Sphere, NoMeshAnswersSafely) {
+    star st;
+    grobj& g = st;
+    g.createpatch(0.1f, 1.0f);
+    EXPECT_EQ(g.getpatchlist(), nullptr);
+    color c = g.getpatchcolor(vector(0, 0, 0), vector(0, 0, 1), vector(0, 0, 1));
+    EXPECT_EQ(c.r, 0);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(c.b, 0);
+    color t(0.25f, 0.5f, 1);
+    g.surfaceCol(&t, vector(0, 0, 1), nullptr);
+    EXPECT_EQ(t.r, 0.25f);
+    EXPECT_EQ(t.g, 0.5f);
+    EXPECT_EQ(t.b, 1.0f);
+}
