@@ -1,0 +1,5 @@
+#include "render/lamp.h"
+
+#include "geometry/obj.h"
+
+lamp::~lamp() { loescheliste(naechst, &lamp::naechst); }
