@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "geometry/obj.h"
+#include "geometry/wave.h"
 
 world* pwelt = nullptr;
 
@@ -21,6 +22,7 @@ world::world() {
 }
 
 world::~world() {
+    delete wellenliste;
     delete oberflaechen;
 }
 
