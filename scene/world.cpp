@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "geometry/obj.h"
+#include "geometry/tree.h"
 #include "geometry/wave.h"
 
 world* pwelt = nullptr;
@@ -24,6 +25,8 @@ world::world() {
 world::~world() {
     delete wellenliste;
     delete oberflaechen;
+    delete ptree;
+    ptree = nullptr;
 }
 
 // Scene entries and the octree are read and built here.
