@@ -22,8 +22,8 @@
 
 world* pwelt = nullptr;
 
-const char planetenname[11][11] = {"Merkur",  "Venus", "Erde",   "Mars",  "Jupiter", "Saturn",
-                                   "Uran",    "Neptun", "Pluto", "Mond",  "Sonne"};
+const char planetenname[11][11] = {"Merkur", "Venus",  "Erde",  "Mars", "Jupiter", "Saturn",
+                                   "Uran",   "Neptun", "Pluto", "Mond", "Sonne"};
 
 static bool lesewort(FILE* f, char* wort, size_t groesse, bool* gekuerzt = nullptr);
 
@@ -51,6 +51,7 @@ world::~world() {
     ptree = nullptr;
     // The meshes of boden and himmelkugel go with the members' own destructors, in this order.
 }
+
 static uint8_t methodencode(const char* w) {
     static const char* const woerter[5] = {"ZB", "ZR", "RY", "RD", "RDY"};
     for (uint8_t i = 0; i < 5; i++)
