@@ -6,6 +6,7 @@
 
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
+#include "geometry/wave.h"
 #include "scene/world.h"
 
 void allocerror(void* p) {
@@ -92,6 +93,7 @@ void obj::calc_wave(vector* v, vector p, vector n) {
                  static_cast<float>(d.z * m.b * 3.1415927 / 2));
         rotation(v, p, a);
     }
+    if (k->wellen != nullptr) k->wellen->getnorm(v, p);
 }
 
 void obj::surfaceColRadio(color* out, vector a, vector b, vector d) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "geometry/obj.h"
+#include "geometry/tree.h"
+#include "geometry/wave.h"
 
 world* pwelt = nullptr;
 
@@ -21,7 +23,10 @@ world::world() {
 }
 
 world::~world() {
+    delete wellenliste;
     delete oberflaechen;
+    delete ptree;
+    ptree = nullptr;
 }
 
 // Scene entries and the octree are read and built here.

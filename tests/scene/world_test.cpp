@@ -6,6 +6,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "geometry/obj.h"
+#include "geometry/tree.h"
+#include "geometry/wave.h"
 #include "support/testdir.h"
 
 namespace {
@@ -157,6 +160,22 @@ TEST_F(World, EmptySettingsLeaveZeroesAndDefaults) {
     EXPECT_EQ(w->minflaeche, 0);
     EXPECT_EQ(w->sichtx, 1.0f);
     EXPECT_EQ(w->pixskala, 1);
+}
+
+TEST_F(World, DestructorFreesCoversWavesAndOctree) {
+    build(VOLL);
+    w->wellenliste = new wave(1);
+    w->wellenliste->setwave(vector(0, 0, 0), 1, 1, 1, 1);
+    w->wellenliste->naechst = new wave(2);
+    w->oberflaechen = new cover;
+    w->oberflaechen->wellen = w->wellenliste;
+    w->oberflaechen->naechst = new cover;
+    obj* o = new obj(nullptr, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, w->oberflaechen, 1, 0);
+    delete ptree;  // whatever the scene reading built
+    ptree = new tree(vector(0, 0, 0), vector(0, 0, 0), o);
+    delete w;
+    w = nullptr;
+    EXPECT_EQ(ptree, nullptr);
 }
 
 TEST(WorldDeathTest, MissingSettingsFile) {
