@@ -5,6 +5,8 @@
 #include <new>
 
 #include "geometry/obj.h"
+#include "render/lamp.h"
+#include "render/ray.h"
 
 lichtpoly::~lichtpoly() {
     delete[] gitter;
@@ -46,4 +48,32 @@ void lichtpoly::initmatrix() {
             gitter[j * spalten + k] = T + s * e;
         }
     }
+}
+
+// Contribution of the grid point G.
+static color punktlicht(const lichtpoly& l, vector G, vector P, vector D, vector N, obj* o) {
+    vector L = unit(P - G);
+    if (kegelwinkel(L, l.normale) > l.winkel) return color(0, 0, 0);
+    if (!beleuchtet(G, L, o)) return color(0, 0, 0);
+    float g = lichtterm(L, D, N, o);
+    color c(g * l.farbe.r, g * l.farbe.g, g * l.farbe.b);
+    if (g != 0) c = c * abfall(distanz(P, G), l.staerke);
+    return c;
+}
+
+static size_t punktzahl(const lichtpoly& l) {
+    return l.gitter == nullptr ? 0 : (size_t(l.nx) + 2) * (size_t(l.ny) + 2);
+}
+
+color lichtpoly::get_light(int k, vector P, vector D, vector N, obj* o) {
+    if (k < 0 || size_t(k) >= punktzahl(*this)) return color(0, 0, 0);
+    return punktlicht(*this, gitter[k], P, D, N, o);
+}
+
+// As bright as all grid points together: neither averaged nor clamped.
+color lichtpoly::get_color(vector P, vector D, vector N, obj* o) {
+    color summe;
+    size_t n = punktzahl(*this);
+    for (size_t k = 0; k < n; k++) summe = summe + punktlicht(*this, gitter[k], P, D, N, o);
+    return summe;
 }
