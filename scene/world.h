@@ -81,8 +81,17 @@ public:
     void leseraytrace(bool start, char* wort, size_t groesse);
     // Reads "./scene" into the lists and builds the octree; wort is the parser's word store.
     void leseszene(char* wort);
+    // Builds the octree over the main objects into ptree; the octree then owns them.
+    void gentree();
+    // Prepares the next frame of the camera path; its number, or 0 past the last camera.
+    int step(int side);
+    // Turns every star of the planet, for the sun also the sun lamps, about the origin.
+    void posplanet(unsigned short planet, vector angles);
 };
 
 extern world* pwelt;
+
+// Names of the planets 1 to 11.
+extern const char planetenname[11][11];
 
 #endif

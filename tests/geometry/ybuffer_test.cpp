@@ -7,7 +7,7 @@
 
 #include "geometry/polygon.h"
 #include "support/geomtest.h"
-#include "support/szene.h"
+#include "support/bauliste.h"
 
 namespace {
 

@@ -1,0 +1,42 @@
+// Point lamp and sun.
+#ifndef QUOLVE_RENDER_LAMP_H
+#define QUOLVE_RENDER_LAMP_H
+
+#include <cstdint>
+
+#include "geometry/vect.h"
+
+class obj;
+
+class lamp {
+public:
+    color farbe;         // clamped when built
+    float staerke = 0;   // half-distance of the falloff; for the sun a plain factor
+    vector ort;
+    uint8_t typ = 2;     // 2 point lamp, 16 spotlight, 7 sun
+    lamp* naechst = nullptr;
+
+    lamp() = default;
+    // Frees the rest of the list.
+    ~lamp();
+    lamp(const lamp&) = delete;
+    lamp& operator=(const lamp&) = delete;
+
+    // Light arriving at point P of object o (unit normal N) for a ray of direction D.
+    color get_color(vector P, vector D, vector N, obj* o);
+};
+
+// Helpers shared by the light sources and the gloss term.
+
+// Shading term g for light travelling along L (unit, light to point) onto a point of o with unit
+// normal N, seen along D; under "RDY" with the light-source switch the specular part alone.
+float lichtterm(vector L, vector D, vector N, obj* o);
+// exp(d * k) rounded to float, k = -ln 2 / h; a half-distance h of 0 leaves only d = 0 lit.
+float abfall(float d, float h);
+// Angle in radians between L and the axis a; 0 when either is too short or the cosine
+// leaves [-1, 1].
+float kegelwinkel(vector L, vector a);
+// The first object along the ray from Q in direction L is o.
+bool beleuchtet(vector Q, vector L, obj* o);
+
+#endif

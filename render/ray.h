@@ -1,0 +1,69 @@
+// The ray tracer: nearest-hit search, constructive intersection, recursive tracer, background
+// and primary rays. One instance, pray.
+#ifndef QUOLVE_RENDER_RAY_H
+#define QUOLVE_RENDER_RAY_H
+
+#include <cmath>
+#include <cstdint>
+
+#include "geometry/vect.h"
+
+class obj;
+class tree;
+class world;
+
+// |X - S| where a squared length of at most 0.00001 counts as 0.
+inline float distanz(vector X, vector S) {
+    vector d = X - S;
+    float s = d.x * d.x + d.y * d.y + d.z * d.z;
+    return s <= 0.00001 ? 0.0f : std::sqrt(s);
+}
+
+class ray {
+public:
+    uint32_t gespart;     // object tests saved by missed node spheres
+    uint32_t mehr;        // octree nodes visited
+    obj* zobjekt;         // the z-buffer's object at the current pixel
+    bool zmodus = false;  // depth-0 rays test zobjekt alone
+    cbyte* pixcache;      // adaptive driver's samples, owned by that driver
+    uint16_t pixbreite;
+    uint16_t pixskala;
+    uint16_t maxschritt;
+
+    // Nearest object below node t (callers pass ptree); null when none, and then P, N and dist
+    // keep their values. Not reentrant.
+    obj* show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
+    // Visible entry of o after its partner chain; P and N untouched on false.
+    bool hit(obj* o, vector S, vector D, vector* P, vector* N);
+    // X lies strictly on the side of polygon partner p's plane that its normal points to.
+    bool testebene(obj* p, vector X);
+    // Moves the entry through the subtraction partners of kette except ausser; true when the
+    // object is cut away along the ray.
+    bool durchgang(obj* kette, obj* ausser, vector S, vector D, float grenze, vector* P,
+                   vector* N);
+    // Presence test of the intersection partners.
+    void durchgangD(obj* kette, vector S, vector D, bool* weg, bool* erledigt);
+
+    // Colour of the ray into *out; the distance of the visible point, 0 when none, -1 when the
+    // z-buffer's object is missed at depth 0 (out then unwritten).
+    float raytrace(vector S, vector D, unsigned short depth, color* out);
+    void local_color(obj* o, vector S, vector D, vector N, vector P, color* out);
+    void ref_vector(obj* o, vector P, vector N, vector D, vector* R);
+    // False under total internal reflection: there is no refracted direction, *T untouched.
+    bool trans_vector(obj* o, vector P, vector N, vector D, vector* T);
+    void Combine(color* out, color* cl, float wl, color* cr, float wr, color* ct, float wt);
+    // Gloss from the radiosity elements; black while no mesh exists.
+    color diffglanz(vector P, vector D, vector N, obj* o);
+
+    // Colour of a ray that meets no object; c is the world's background colour.
+    void bckgrnd(color* out, color c, vector D);
+
+    void position(vector* dir, vector* origin, world* w);
+    float showp(unsigned short x, unsigned short y, world* w, unsigned char sub, color* out);
+    void showpoint(unsigned short x, unsigned short y, world* w, color* out);
+    int getfuzzy(int blende, int entf, float d);
+};
+
+extern ray pray;
+
+#endif

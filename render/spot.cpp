@@ -1,0 +1,13 @@
+#include "render/spot.h"
+
+#include "geometry/obj.h"
+
+spot::~spot() { loescheliste(snaechst, &spot::snaechst); }
+
+color spot::get_color(vector P, vector D, vector N, obj* o) {
+    vector L = unit(P - ort);
+    // On the cone's edge the point is lit.
+    if (kegelwinkel(L, achse) > winkel) return color(0, 0, 0);
+    color c = lamp::get_color(P, D, N, o);
+    return color(c.r, c.g, c.b);
+}
