@@ -4,9 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
-// The mesh classes arrive with the radiosity pass; until then netz stays null.
-polygon::~polygon() {}
+#include "radiosity/patches.h"
+
+polygon::~polygon() { delete netz; }
 
 void polygon::facenormal() {
     normale = unit(cross(punkt[1] - punkt[0], punkt[2] - punkt[0]));
@@ -142,9 +144,16 @@ bool polygon::getpoints(vector* p, unsigned short i) {
     return false;
 }
 
-void polygon::createpatch(float, float) {}
+void polygon::createpatch(float minA, float e) {
+    delete netz;
+    netz = nullptr;
+    netz = new (std::nothrow) polypatch(minA, e, anzahl, punkt[0], punkt[1], punkt[2], punkt[3]);
+    allocerror(netz);
+}
 
-patchtreelist* polygon::getpatchlist() { return nullptr; }
+// Without a mesh there are no elements and no radiosity light.
+patchtreelist* polygon::getpatchlist() { return netz != nullptr ? netz->baeume : nullptr; }
 
-// Without a mesh there is no radiosity light: black.
-color polygon::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }
+color polygon::getpatchcolor(vector a, vector b, vector d) {
+    return netz != nullptr ? netz->getpatchcolor(a, b, d) : color(0, 0, 0);
+}

@@ -1,11 +1,13 @@
 #include "geometry/sphere.h"
 
 #include <cmath>
+#include <new>
+
+#include "radiosity/patches.h"
 
 sphere::sphere(vector c, float r) : mitte(c), radius(r) {}
 
-// The mesh classes arrive with the radiosity pass; until then netz stays null.
-sphere::~sphere() {}
+sphere::~sphere() { delete netz; }
 
 void sphere::setsphere(vector c, float r, float u, float v) {
     mitte = c;
@@ -82,9 +84,16 @@ bool sphere::getpoints(vector* p, unsigned short i) {
     return true;
 }
 
-void sphere::createpatch(float, float) {}
+void sphere::createpatch(float minA, float e) {
+    delete netz;
+    netz = nullptr;
+    netz = new (std::nothrow) spherepatch(minA, e, mitte, radius);
+    allocerror(netz);
+}
 
-patchtreelist* sphere::getpatchlist() { return nullptr; }
+// Without a mesh there are no elements and no radiosity light.
+patchtreelist* sphere::getpatchlist() { return netz != nullptr ? netz->baeume : nullptr; }
 
-// Without a mesh there is no radiosity light: black.
-color sphere::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }
+color sphere::getpatchcolor(vector a, vector b, vector d) {
+    return netz != nullptr ? netz->getpatchcolor(a, b, d) : color(0, 0, 0);
+}

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "radiosity/patches.h"
 #include "support/geomtest.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -183,8 +185,53 @@ TEST(Polygon, VertexNormalInterpolation) {
 TEST(Polygon, NoMeshAnswersSafely) {
     polygon t;
     setTriangle(t);
-    t.createpatch(0.1f, 0);
     EXPECT_EQ(t.getpatchlist(), nullptr);
     color c = t.getpatchcolor(vector(0, 0, 1), vector(0, 0, 0), vector(0, 0, -1));
     EXPECT_EQ(c.r + c.g + c.b, 0);
+}
+
+TEST_F(Square, MeshHookBuildsReplacesAndFrees) {
+    float altA = minA;
+    unsigned long vorher = lebendeelemente();
+    q.createpatch(1, 2);
+    auto* netz = dynamic_cast<polypatch*>(q.netz);
+    ASSERT_NE(netz, nullptr);
+    EXPECT_EQ(netz->anzahl, 4);
+    EXPECT_EQ(q.getpatchlist(), netz->baeume);
+    EXPECT_EQ(lebendeelemente() - vorher, 4u);
+    q.createpatch(0.25f, 2);
+    EXPECT_EQ(lebendeelemente() - vorher, 4u * 3);
+    // Seen from above, the colour of the vertex means.
+    for (patchtreelist* l = q.getpatchlist(); l != nullptr; l = l->naechst) {
+        std::vector<patchtree*> offen{l->baum};
+        while (!offen.empty()) {
+            patchtree* t = offen.back();
+            offen.pop_back();
+            if (t->blatt()) {
+                t->farbe = color(0.2f, 0.4f, 0.6f);
+                t->setpatchtreecolor(0.5f);
+            } else {
+                offen.push_back(t->teil1);
+                offen.push_back(t->teil2);
+            }
+        }
+    }
+    color c = q.getpatchcolor(vector(0.3f, 0.6f, 5), vector(0.3f, 0.6f, 0), vector(0, 0, -1));
+    EXPECT_NEAR(c.r, 0.1f, 1e-6);
+    EXPECT_NEAR(c.g, 0.2f, 1e-6);
+    EXPECT_NEAR(c.b, 0.3f, 1e-6);
+    minA = altA;
+}
+
+TEST(Polygon, MeshIsFreedWithThePolygon) {
+    float altA = minA;
+    unsigned long vorher = lebendeelemente();
+    {
+        polygon t;
+        setTriangle(t);
+        t.createpatch(1, 0);
+        EXPECT_EQ(lebendeelemente() - vorher, 2u);
+    }
+    EXPECT_EQ(lebendeelemente(), vorher);
+    minA = altA;
 }

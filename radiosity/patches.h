@@ -1,0 +1,226 @@
+// Radiosity meshes: element trees, vertex lists and the meshers of every primitive.
+#ifndef QUOLVE_RADIOSITY_PATCHES_H
+#define QUOLVE_RADIOSITY_PATCHES_H
+
+#include <cstdint>
+
+#include "geometry/vect.h"
+
+class patch;
+
+// Current minimum element area, shared by every mesh and element tree. A value that is not
+// above 0 would never end the refinement; it is raised to KLEINSTEFLAECHE.
+extern float minA;
+extern const float KLEINSTEFLAECHE;
+// An element this many halvings below its root is not split further (rounding or a huge
+// area against a tiny minimum must not split without end).
+extern const unsigned MAXTIEFE;
+// Live elements of all meshes together; one more counts as running out of memory.
+extern const unsigned long MAXELEMENTE;
+unsigned long lebendeelemente();
+
+// One vertex of a mesh with the colours its leaves contributed.
+class pointlist {
+public:
+    vector punkt;
+    color summe;           // not clamped
+    uint32_t anzahl = 0;   // contributions
+    pointlist* naechst = nullptr;
+
+    pointlist(vector v, color c) : punkt(v), summe(c) {}
+    // Frees the rest of the list after this vertex.
+    ~pointlist();
+    pointlist(const pointlist&) = delete;
+    pointlist& operator=(const pointlist&) = delete;
+
+    // Appends a vertex behind the last one of the list and returns it.
+    pointlist* add(vector v, color c);
+    // The same for a list that may be empty (null): then the new vertex is the whole list.
+    static pointlist* add(pointlist* liste, vector v, color c);
+    void listpointlist();
+    void printpoint();
+};
+
+// One triangular element and its refinement into two halves.
+class patchtree {
+public:
+    pointlist* p1;
+    pointlist* p2;
+    pointlist* p3;
+    patchtree* teil1 = nullptr;
+    patchtree* teil2 = nullptr;
+    vector* mitte = nullptr;  // centroid of a leaf, owned; null on an inner element
+    color farbe;              // light received
+    float flaeche = 0;
+    float energie = 0;        // unshot energy
+    vector normale;           // from the mesher, inherited by every descendant
+    patch* besitzer;          // its vertex list takes the split vertices
+
+    // e is the emission per unit area; slot is the parent's child pointer this element fills.
+    patchtree(float minflaeche, float e, patchtree* slot, patch* besitzer, pointlist* a,
+              pointlist* b, pointlist* c, vector normale);
+    ~patchtree();
+    patchtree(const patchtree&) = delete;
+    patchtree& operator=(const patchtree&) = delete;
+
+    bool blatt() const { return teil1 == nullptr || teil2 == nullptr; }
+
+    void teile();
+    void elem2(pointlist* a, pointlist* b, pointlist* c);
+    void teileff();
+    static bool hitinpoly(vector A, vector B, vector C, vector X);
+    bool hit_in(vector* x, vector o, vector d);
+    bool hit_inplus(vector* x, vector o, vector d);
+    static void colmittelwert(color* out, color c1, color c2, color c3, vector e1, vector e2,
+                              vector e3, vector p, uint8_t tiefe);
+    color getpatchcolor(vector p);
+    void setpatchtreecolor(float k);
+    void addpatchtreecolor(color c);
+    void addpatchtreecff(color c, float x);
+    static void scantreecolor(color* c, float* dist, bool* found, patchtree* node, vector o,
+                              vector d);
+    bool getpatchtreecolor(color* c, float* dist, vector o, vector d);
+    static void listtree(patchtree* node);
+
+private:
+    void teilelaengste();
+    // Where the line o + t*d meets the plane of the vertices (o itself when parallel).
+    void ebenenpunkt(vector* x, vector o, vector d);
+};
+
+// One entry of a mesh's list of root elements; owns its element and the rest of the list.
+class patchtreelist {
+public:
+    patchtreelist* naechst = nullptr;
+    patchtree* baum = nullptr;
+
+    patchtreelist() = default;
+    ~patchtreelist();
+    patchtreelist(const patchtreelist&) = delete;
+    patchtreelist& operator=(const patchtreelist&) = delete;
+};
+
+// Base of every radiosity mesh.
+class patch {
+public:
+    patchtreelist* baeume = nullptr;  // root elements, in creation order
+    pointlist* punkte = nullptr;      // vertices, in creation order
+    float eigenstrahlung = 0;         // emission per unit area
+    pointlist* punkteende = nullptr;
+    patchtreelist* baeumeende = nullptr;
+
+    patch() = default;
+    patch(vector a, vector b, vector c, float e);
+    virtual ~patch();
+    patch(const patch&) = delete;
+    patch& operator=(const patch&) = delete;
+
+    virtual vector korrektur(vector p);
+    void genelem() {}
+    // Appends a vertex with colour sum 0 and count 0 and returns it.
+    pointlist* neuerpunkt(vector v);
+    pointlist* neuerpunkt(vector v, color c);
+    void maketri(float minflaeche, pointlist* a, pointlist* b, pointlist* c, vector normale);
+    // The element a b c with its normal pointing away from ref; none when a vertex is missing.
+    void maketrivon(vector ref, pointlist* a, pointlist* b, pointlist* c);
+    // The cell a p q b of a grid as the elements a p b and p q b.
+    void makezelle(vector ref, pointlist* a, pointlist* p, pointlist* q, pointlist* b);
+    void getnahestpt(float* best, color* col, vector* pt, patchtree* node, vector p);
+    // What a viewer looking along the unit direction d sees at the surface point p; the eye
+    // position e does not enter.
+    color getpatchcolor(vector e, vector p, vector d);
+};
+
+// A triangle or planar quadrilateral; every triangle becomes two elements, one per side.
+class polypatch : public patch {
+public:
+    uint8_t anzahl = 0;  // corners, 3 or 4
+    vector punkt4;
+    vector normale;
+
+    polypatch(float minA, float e, uint8_t anzahl, vector P1, vector P2, vector P3, vector P4);
+    ~polypatch() override;
+
+    void genelem();
+    void testvier(pointlist* a, pointlist* b, pointlist* c, pointlist* d, vector n);
+    void teilevier(pointlist* p0, pointlist* p1, pointlist* p2, pointlist* p3, vector P0,
+                   vector P1, vector P2, vector P3, float s, vector n);
+    void testtri(pointlist* a, pointlist* b, pointlist* c, vector n);
+    void abtrage(pointlist* a, pointlist* b, pointlist* c, vector n);
+
+protected:
+    polypatch() = default;  // empty base, for the block
+    void elementpaar(pointlist* a, pointlist* b, pointlist* c, vector n);
+};
+
+// The six faces of a block, meshed as quadrilaterals.
+class blockpatch : public polypatch {
+public:
+    vector ecke[8];
+
+    blockpatch(float minA, float e, vector c0, vector c1, vector c2, vector c3, vector c4,
+               vector c5, vector c6, vector c7);
+    ~blockpatch() override;
+
+    void genelem();
+};
+
+// Ellipsoid: sectors between the poles, one element per triangle, normals pointing outwards.
+class ellippatch : public patch {
+public:
+    vector mitte;
+    vector radien;
+    vector drehung;
+
+    ellippatch(float minA, float e, vector M, vector radien, vector drehung);
+    ~ellippatch() override;
+
+    vector korrektur(vector p) override;
+    void genelem();
+    bool calc_obj(vector* out, vector S, vector D);
+    void fehler();
+};
+
+// A sphere's mesh is the ellipsoid mesh with equal semi-axes and no turning.
+class spherepatch : public ellippatch {
+public:
+    spherepatch(float minA, float e, vector M, float r);
+    ~spherepatch() override;
+};
+
+class toruspatch : public patch {
+public:
+    vector mitte;
+    vector drehung;
+    float ringradius;
+    float rohrradius;
+
+    toruspatch(float minA, float e, vector M, float R, float r, vector drehung);
+    ~toruspatch() override;
+
+    vector korrektur(vector p) override;
+    void genelem();
+    vector transform(vector v);
+};
+
+// Mantle of a cylinder or cone as a hexagonal frustum, without end discs.
+class zylinderpatch : public patch {
+public:
+    vector punkta;
+    vector punktb;
+    vector achse;
+    float radiusa;
+    float radiusb;
+    float hoehe;
+    float radiusdiff;
+
+    zylinderpatch(float minA, float e, vector A, vector B, float ra, float rb);
+    ~zylinderpatch() override;
+
+    vector korrektur(vector p) override;
+    void genelem();
+    vector transform(vector v);
+    [[noreturn]] void fehler(const char* str);
+};
+
+#endif
