@@ -10,12 +10,14 @@
 #include <new>
 #include <unistd.h>
 
+#include "geometry/bezier.h"
 #include "geometry/gif.h"
 #include "geometry/muster.h"
 #include "geometry/obj.h"
 #include "geometry/text3d.h"
 #include "geometry/tree.h"
 #include "geometry/wave.h"
+#include "geometry/ybuffer.h"
 #include "render/lamp.h"
 #include "render/lichtpoly.h"
 #include "render/spot.h"
@@ -233,6 +235,9 @@ private:
     void musterlesen();
     void wellelesen();
     void coverlesen();
+    void ybufferlesen();
+    void bezierlesen();
+    cover* objcover(char zeichen);
 };
 
 // One formatted read; a pattern that ends with a line break counts a line, read or not.
@@ -282,10 +287,74 @@ obj* szenenleser::neuesobj(const objzeile& z, unsigned char typ) {
     return z.zeichen == 'N' ? letztes : lpartner;
 }
 
+// A new main object starts without a cover, so "none found" and "no change" agree.
 void szenenleser::liescover(char zeichen) {
+    cover* c = objcover(zeichen);
+    if (c != nullptr) letztes->oberflaeche = c;
+}
+
+// The cover line of a builder entry: its triangles carry the cover only as main objects.
+cover* szenenleser::objcover(char zeichen) {
     unsigned k = 0;
     lies("%u\n", &k);
-    if (k != 0 && zeichen == 'N') letztes->oberflaeche = finde(welt->oberflaechen, k, &cover::nummer);
+    return k != 0 && zeichen == 'N' ? finde(welt->oberflaechen, k, &cover::nummer) : nullptr;
+}
+
+void szenenleser::ybufferlesen() {
+    printf("Y-Puffer gelesen\n");
+    objzeile z = liesobj();
+    float e[12] = {};
+    for (int i = 0; i < 4; i++) lies("%f %f %f\n", &e[3 * i], &e[3 * i + 1], &e[3 * i + 2]);
+    unsigned nx = 0, ny = 0;
+    lies("%u %u\n", &nx, &ny);
+    unsigned short bx = static_cast<unsigned short>(nx), by = static_cast<unsigned short>(ny);
+    // Every height takes at least one character: a grid the rest of the file cannot hold is
+    // refused before its heights are allocated.
+    long pos = ftell(datei);
+    fseek(datei, 0, SEEK_END);
+    long ende = ftell(datei);
+    fseek(datei, pos, SEEK_SET);
+    unsigned long n = static_cast<unsigned long>(bx) * by;
+    if (pos < 0 || ende < pos || n > static_cast<unsigned long>(ende - pos))
+        abbruch(zeile, "Y-Puffer mit %u x %u Höhen ist größer als der Rest der Datei!", bx, by);
+    const float* w = z.w;
+    ybuffer* y = new (std::nothrow) ybuffer(e, bx, by, &welt->objekte, &letztes, &lpartner, nullptr,
+                                            w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8],
+                                            w[9], w[10], z.zeichen);
+    allocerror(y);
+    for (unsigned j = 0; j < by; j++) {
+        for (unsigned i = 0; i < bx; i++) {
+            float* h = &y->hoehen[j * bx + i];
+            *h = 0;
+            lies("%f", h);
+        }
+        lies("\n");
+    }
+    y->oberflaeche = objcover(z.zeichen);
+    y->maketri();
+    delete[] y->hoehen;
+    delete y;
+}
+
+void szenenleser::bezierlesen() {
+    printf("Bezier gelesen\n");
+    objzeile z = liesobj();
+    const float* w = z.w;
+    bezier* b = new (std::nothrow) bezier(&letztes, &welt->objekte, &lpartner, z.zeichen, w[0], w[1],
+                                          w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10]);
+    allocerror(b);
+    int nu = 0, nv = 0;
+    lies("%d %d\n", &nu, &nv);
+    vector netz[4][4];
+    for (int r = 0; r < 4; r++) {
+        for (int k = 0; k < 4; k++) lies("%f %f %f ", &netz[k][r].x, &netz[k][r].y, &netz[k][r].z);
+        lies("\n");
+    }
+    fputs("Bezier Matrix gelesen\n", stderr);
+    cover* c = objcover(z.zeichen);
+    b->init(c, static_cast<unsigned short>(nu), static_cast<unsigned short>(nv), netz);
+    delete[] b->gitter;
+    delete b;
 }
 
 void szenenleser::polygonlesen() {
@@ -593,12 +662,12 @@ void szenenleser::lesen() {
         case K_MUSTER: musterlesen(); break;
         case K_WAVE: wellelesen(); break;
         case K_COVER: coverlesen(); break;
+        case K_YBUFFER: ybufferlesen(); break;
+        case K_BEZIER: bezierlesen(); break;
         case K_ELIPSOID:
         case K_CONE:
         case K_TORUS:
         case K_BLOCK:
-        case K_YBUFFER:
-        case K_BEZIER:
             // Their primitives are not part of the program yet; reading on would misread.
             abbruch(zeile, "Objekttyp \"%s\" wird noch nicht unterstützt!", wort);
         default:

@@ -313,7 +313,7 @@ TEST(WeltDeathTest, PolygonVertexCountOutsideThreeToFour) {
 }
 
 TEST(WeltDeathTest, PrimitivesNotYetBuiltAreRefused) {
-    for (const char* k : {"elipsoid", "cone", "torus", "block", "ybuffer", "bezier"}) {
+    for (const char* k : {"elipsoid", "cone", "torus", "block"}) {
         TempDir dir;
         dir.write("raytrace_1", EINSTELLUNGEN);
         dir.write("scene", std::string("nebel\n1\n") + k + "\n" + objzeile('N'));
@@ -322,6 +322,44 @@ TEST(WeltDeathTest, PrimitivesNotYetBuiltAreRefused) {
                         "\" wird noch nicht unterstützt! Zeile=4\n$")
             << k;
     }
+}
+
+const std::string YPUFFER = "ybuffer\n" + objzeile('N') +
+                            "0 0 0\n2 0 0\n2 0 1\n0 0 1\n3 2\n0 0 0\n0 0 0\n2\n";
+
+TEST_F(Welt, BuilderEntriesGiveEveryTriangleTheirCover) {
+    const std::string bezier = "bezier\n" + objzeile('N') + "2 2\n" +
+                               "0 0 0 1 0 0 2 0 0 3 0 0\n0 1 0 1 1 0 2 1 0 3 1 0\n"
+                               "0 2 0 1 2 0 2 2 0 3 2 0\n0 3 0 1 3 0 2 3 0 3 3 0\n2\n";
+    for (const std::string& eintrag : {YPUFFER, bezier}) {
+        bauen(WELLE + COVER + COVER + eintrag);
+        cover* c2 = w->oberflaechen->naechst;
+        unsigned n = 0;
+        for (obj* o = w->objekte; o != nullptr; o = o->naechst, n++) {
+            EXPECT_EQ(o->typ, 0);
+            EXPECT_EQ(o->oberflaeche, c2);
+        }
+        if (eintrag == YPUFFER) {
+            EXPECT_EQ(n, 4u);  // 3 x 2 heights: two cells of two triangles
+        }
+        EXPECT_GT(n, 0u);
+        delete w;
+        w = nullptr;
+    }
+}
+
+TEST(WeltDeathTest, HeightFieldRowsCountLinesAndAHugeGridIsRefused) {
+    TempDir dir;
+    dir.write("raytrace_1", EINSTELLUNGEN);
+    // The counter starts at 1; keyword, object line, four corners, the counts, two rows and the
+    // cover add ten, the next keyword one more.
+    dir.write("scene", YPUFFER + "spheres\n");
+    EXPECT_EXIT(MIT_STDOUT(world w), ::testing::ExitedWithCode(1),
+                "undefinierten Objekttyp gelesen! Zeile=12\n$");
+    dir.write("scene", "ybuffer\n" + objzeile('N') + "0 0 0\n2 0 0\n2 0 1\n0 0 1\n65535 65535\n1 2 3\n");
+    EXPECT_EXIT(world w, ::testing::ExitedWithCode(1),
+                "^quolve: Y-Puffer mit 65535 x 65535 Höhen ist größer als der Rest der Datei! "
+                "Zeile=8\n$");
 }
 
 TEST(WeltDeathTest, QuadrilateralOffItsPlaneEndsWithThePolygonMessage) {
