@@ -609,6 +609,7 @@ int main(int argc, char** argv) {
     std::cout << "Start: " << start << "Ende:  " << ende << "\n";
     termsignal = XtAppAddSignal(app, CBterm, nullptr);
     std::signal(SIGTERM, quolvekill);
+    std::cout << std::flush;  // the start-up report is complete before the window waits for commands
     XtAppMainLoop(app);
     return 0;
 }

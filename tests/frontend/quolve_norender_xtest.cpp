@@ -91,8 +91,15 @@ TEST(Window, PictureTestPatternsNewFrameSaveAndErrorDialog) {
     xdrive::keys("Return");  // its only button, "Ende"
     EXPECT_EQ(q.wait(), 0);
 
-    EXPECT_NE(q.err().find("Anzahl der Farben: 216 gesamt: 216\n"), std::string::npos) << q.err();
+    const std::string err = q.err();
+    EXPECT_NE(err.find("Anzahl der Farben: 216 gesamt: 216\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Anzahl x=40, y=30, s=2, ges=4800\n"), std::string::npos) << err;
     const std::string out = q.out();
+    for (const char* part : {"Setze Seite +0.35, rechtes Auge, Objekte mehr links!\n", "Raytrace 80x60\n",
+                             "Habe Frame: 1 gelesen.\n", "Methode = Raytracing\n",
+                             "\nmin 3 Objekte je Blatt:\nÜberschneidungstests:\ngespart = ", "\nmehr    = ",
+                             "Fertig\n", "Ende:  "})
+        EXPECT_NE(out.find(part), std::string::npos) << part;
     EXPECT_EQ(count(out, "quolve: test()\n"), 4u);
     EXPECT_EQ(count(out, "neu() Fertig\n"), 1u);
     EXPECT_NE(out.find("/bild.qv\nfertig!\n"), std::string::npos);
@@ -149,4 +156,33 @@ TEST(Window, SaveBeyondThePictureNoticeAndMenuEnde) {
     xdrive::pause(300);
     xdrive::keys("Return");
     EXPECT_EQ(q.wait(), 0);
+}
+
+TEST(Window, DispatcherNamesTheMethodOfTheSettings) {
+    struct Case {
+        const char* wort;
+        int p;
+        const char* zeile;
+    };
+    const Case cases[] = {{"ZB", 0, "Methode = Z_Buffer\n"},
+                          {"ZR", 0, "Methode = Z_Buffer_Ray\n"},
+                          {"RY", 4, "Methode = Raytracing optimiert\n"},
+                          {"RD", 0, "Methode = Radiosity\n"},
+                          {"RDY", 0, "Methode = Two Pass\n"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        fixture::Settings s;
+        s.methode = c.wort;
+        s.p = c.p;
+        fixture::write(dir, s, 1);
+        xdrive::Program q;
+        xdrive::Screen scr;
+        ASSERT_NE(scr.display(), nullptr);
+        ASSERT_NE(scr.waitTop("quolve"), 0u) << c.wort;
+        // SIGTERM is handled once the start-up report is out.
+        for (int k = 0; k < 100 && q.out().find("Ende:  ") == std::string::npos; ++k) xdrive::pause(100);
+        q.signal(SIGTERM);
+        EXPECT_EQ(q.wait(), 0) << c.wort;
+        EXPECT_NE(q.out().find(c.zeile), std::string::npos) << c.wort << "\n" << q.out();
+    }
 }
