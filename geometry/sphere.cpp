@@ -56,7 +56,7 @@ bool bgsphere::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vect
     return true;
 }
 
-static bool boxinside(vector bmin, vector bmax, vector lo, vector hi) {
+bool boxinside(vector bmin, vector bmax, vector lo, vector hi) {
     return lo.x <= bmin.x && lo.y <= bmin.y && lo.z <= bmin.z && bmax.x <= hi.x &&
            bmax.y <= hi.y && bmax.z <= hi.z;
 }
@@ -75,16 +75,19 @@ bool star::testgrobj(vector* bmin, vector* bmax, vector, vector) {
     return false;
 }
 
-bool sphere::getpoints(vector* p, unsigned short i) {
+bool wuerfelpunkt(vector* p, vector c, float a, unsigned short i) {
     if (i < 1 || i > 15) return false;
-    float a = radius + 0.01f;
     // Offsets of points 2 to 8; points 9 to 15 mirror them.
     static const signed char off[8][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0},
                                           {0, 1, 1}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}};
     const signed char* o = off[i <= 8 ? i - 1 : i - 8];
     vector d(o[0] * a, o[1] * a, o[2] * a);
-    *p = i <= 8 ? mitte + d : mitte - d;
+    *p = i <= 8 ? c + d : c - d;
     return true;
+}
+
+bool sphere::getpoints(vector* p, unsigned short i) {
+    return wuerfelpunkt(p, mitte, radius + 0.01f, i);
 }
 
 void sphere::createpatch(float, float) {}

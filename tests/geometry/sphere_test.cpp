@@ -139,16 +139,5 @@ TEST(Sphere, Getpoints) {
 
 TEST(Sphere, NoMeshAnswersSafely) {
     star st;
-    grobj& g = st;
-    g.createpatch(0.1f, 1.0f);
-    EXPECT_EQ(g.getpatchlist(), nullptr);
-    color c = g.getpatchcolor(vector(0, 0, 0), vector(0, 0, 1), vector(0, 0, 1));
-    EXPECT_EQ(c.r, 0);
-    EXPECT_EQ(c.g, 0);
-    EXPECT_EQ(c.b, 0);
-    color t(0.25f, 0.5f, 1);
-    g.surfaceCol(&t, vector(0, 0, 1), nullptr);
-    EXPECT_EQ(t.r, 0.25f);
-    EXPECT_EQ(t.g, 0.5f);
-    EXPECT_EQ(t.b, 1.0f);
+    expectNoMeshHooks(st);
 }
