@@ -11,10 +11,14 @@
 #include <unistd.h>
 
 #include "geometry/bezier.h"
+#include "geometry/block.h"
+#include "geometry/cone.h"
+#include "geometry/elipsoid.h"
 #include "geometry/gif.h"
 #include "geometry/muster.h"
 #include "geometry/obj.h"
 #include "geometry/text3d.h"
+#include "geometry/torus.h"
 #include "geometry/tree.h"
 #include "geometry/wave.h"
 #include "geometry/ybuffer.h"
@@ -236,6 +240,10 @@ private:
     void wellelesen();
     void coverlesen();
     void ybufferlesen();
+    void elipsoidlesen();
+    void conelesen();
+    void toruslesen();
+    void blocklesen();
     void bezierlesen();
     cover* objcover(char zeichen);
 };
@@ -298,6 +306,54 @@ cover* szenenleser::objcover(char zeichen) {
     unsigned k = 0;
     lies("%u\n", &k);
     return k != 0 && zeichen == 'N' ? finde(welt->oberflaechen, k, &cover::nummer) : nullptr;
+}
+
+void szenenleser::elipsoidlesen() {
+    printf("Elipsoid gelesen\n");
+    objzeile z = liesobj();
+    obj* ziel = neuesobj(z, K_ELIPSOID);
+    float a[9] = {};
+    lies("%f %f %f %f %f %f %f %f %f\n", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
+    if (ziel != nullptr)
+        static_cast<elipsoid*>(ziel->geometrie)
+            ->setelip(vector(a[0], a[1], a[2]), vector(a[6], a[7], a[8]), vector(a[3], a[4], a[5]));
+    liescover(z.zeichen);
+}
+
+void szenenleser::conelesen() {
+    printf("Zylinder gelesen\n");
+    objzeile z = liesobj();
+    obj* ziel = neuesobj(z, K_CONE);
+    float a[9] = {};
+    lies("%f %f %f %f %f %f %f %f %f\n", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
+    if (ziel != nullptr)
+        static_cast<cone*>(ziel->geometrie)
+            ->setcone(vector(a[0], a[1], a[2]), vector(a[3], a[4], a[5]), a[6], a[7], a[8]);
+    liescover(z.zeichen);
+}
+
+void szenenleser::toruslesen() {
+    printf("Torus gelesen\n");
+    objzeile z = liesobj();
+    obj* ziel = neuesobj(z, K_TORUS);
+    float a[8] = {};
+    lies("%f %f %f %f %f %f %f %f\n", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
+    if (ziel != nullptr)
+        static_cast<torus*>(ziel->geometrie)
+            ->settorus(vector(a[0], a[1], a[2]), a[3], a[4], vector(a[5], a[6], a[7]));
+    liescover(z.zeichen);
+}
+
+void szenenleser::blocklesen() {
+    printf("Block gelesen\n");
+    objzeile z = liesobj();
+    obj* ziel = neuesobj(z, K_BLOCK);
+    printf("lese 8 Vektoren\n");
+    for (unsigned char i = 0; i < 8; i++) {
+        vector v = liesvektor();
+        if (ziel != nullptr) static_cast<block*>(ziel->geometrie)->setvector(i, v);
+    }
+    liescover(z.zeichen);
 }
 
 void szenenleser::ybufferlesen() {
@@ -664,12 +720,10 @@ void szenenleser::lesen() {
         case K_COVER: coverlesen(); break;
         case K_YBUFFER: ybufferlesen(); break;
         case K_BEZIER: bezierlesen(); break;
-        case K_ELIPSOID:
-        case K_CONE:
-        case K_TORUS:
-        case K_BLOCK:
-            // Their primitives are not part of the program yet; reading on would misread.
-            abbruch(zeile, "Objekttyp \"%s\" wird noch nicht unterstützt!", wort);
+        case K_ELIPSOID: elipsoidlesen(); break;
+        case K_CONE: conelesen(); break;
+        case K_TORUS: toruslesen(); break;
+        case K_BLOCK: blocklesen(); break;
         default:
             printf("undefinierten Objekttyp gelesen! Zeile=%lu\n", zeile);
             exit(1);
