@@ -136,3 +136,34 @@ TEST(Batch, OutputFileThatCannotBeOpenedEndsTheRun) {
     EXPECT_TRUE(endsWith(r.err, "ray: Fehler beim öffnen der Datei scene_erg_1_1.qv\n")) << r.err;
     EXPECT_FALSE(dir.exists("scene_erg_2_1.qv"));
 }
+
+// One lamp at the camera, half-distance 4, lighting an orange sphere's nearest point at distance 4
+// head-on: light 1 * 0.5 plus ambient 0.25, times the colour (1, 0.5, 0). The corner pixel looks
+// along unit(-0.5, 0.5, 1): zenith factor k = (pi/2) / acos(0.40824829) = 1.365604, so the
+// background is hintergrund * ambient + k * hintergrund.
+TEST(Batch, HandWorkedPixelsOfALitSphereAndTheBackground) {
+    TempDir dir;
+    fixture::Settings s;
+    s.breite = s.hoehe = s.x2 = s.y2 = 40;
+    dir.write("raytrace_1", fixture::settingsText(s));
+    dir.write("scene",
+              "ambient\n0.25 0.25 0.25\n"
+              "backgrnd\n0.2 0.4 0.1\n0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0\n0 0\n"
+              "lampe\n0 0 0\n1 1 1\n4\n"
+              "sphere\n1 0.5 0 0 1 0 0 1 0 1 1 N\n0 0 5 1 0 0\n0\n");
+    // Side 1 shifts the camera by +0.035, back onto the origin.
+    dir.write("scene_kameras", "1\n-0.035 0 0 0 0 1\n");
+    std::string stars;
+    for (int k = 0; k < 11; ++k) stars += "0 0 0 0 0 0\n";
+    dir.write("star_erg", stars);
+    fixture::Qv q = fixture::batch(dir);
+    ASSERT_TRUE(q.ok);
+    const uint8_t* mitte = q.at(20, 20);
+    EXPECT_EQ(mitte[0], 191);  // 0.75 * 255 = 191.25
+    EXPECT_EQ(mitte[1], 95);   // 0.375 * 255 = 95.6
+    EXPECT_EQ(mitte[2], 0);
+    const uint8_t* ecke = q.at(0, 0);
+    EXPECT_EQ(ecke[0], 82);   // 0.05 + 0.2731208 = 0.3231208
+    EXPECT_EQ(ecke[1], 164);  // 0.1 + 0.5462416 = 0.6462416
+    EXPECT_EQ(ecke[2], 41);   // 0.025 + 0.1365604 = 0.1615604
+}
