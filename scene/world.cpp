@@ -747,19 +747,7 @@ void world::leseszene(char* wort) {
 void world::gentree() {
     vector lo, hi;
     const vector null(0, 0, 0);
-    if (objekte != nullptr) objekte->geometrie->testgrobj(&lo, &hi, null, null);
-    unsigned long anzahl = 0;
-    for (obj* o = objekte; o != nullptr; o = o->naechst) {
-        vector a, b;
-        o->geometrie->testgrobj(&a, &b, null, null);
-        if (a.x < lo.x) lo.x = a.x;
-        if (a.y < lo.y) lo.y = a.y;
-        if (a.z < lo.z) lo.z = a.z;
-        if (b.x > hi.x) hi.x = b.x;
-        if (b.y > hi.y) hi.y = b.y;
-        if (b.z > hi.z) hi.z = b.z;
-        anzahl++;
-    }
+    unsigned long anzahl = listenbox(objekte, null, null, &lo, &hi);
     printf("Anzahl der Objekte = %lu\n", anzahl);
     ptree = new (std::nothrow) tree(lo, hi, objekte);
     allocerror(ptree);
