@@ -49,6 +49,9 @@ class Zbuf : public Szene {
 protected:
     void SetUp() override {
         Szene::SetUp();
+        altobjekt = pray.zobjekt;
+        altgespart = pray.gespart;
+        altmehr = pray.mehr;
         w->kamera = vector(0, 0, 0);
         w->blick = vector(0, 0, 1);
         w->breite = w->hoehe = 20;
@@ -59,8 +62,13 @@ protected:
     }
     void TearDown() override {
         zuege.clear();
+        pray.zobjekt = altobjekt;
+        pray.gespart = altgespart;
+        pray.mehr = altmehr;
         Szene::TearDown();
     }
+    obj* altobjekt = nullptr;
+    uint32_t altgespart = 0, altmehr = 0;
     void rechteck(int x1, int y1, int x2, int y2, int s) {
         w->x1 = x1;
         w->y1 = y1;
