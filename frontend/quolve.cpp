@@ -478,9 +478,11 @@ void anzeige() {
     switch (pwelt->methode) {
     case 0:
         std::cout << "Z_Buffer\n";
+        pray.rayzbuffer(x1, y1, x2, y2, s, p);
         break;
     case 1:
         std::cout << "Z_Buffer_Ray\n";
+        pray.rayzbuffer(x1, y1, x2, y2, s, p);
         break;
     case 2: {
         if (p != 0) {

@@ -73,6 +73,10 @@ public:
     bool testcolors(cbyte c1, cbyte c2, cbyte c3, cbyte c4, cbyte c5);
     void raytracebuffer(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
                         char* name);
+    // Z-buffer render of "ZB" and "ZR" (render/zbuffer.cpp), in z-buffer mode while it runs. The
+    // rectangle and the pixel scale are taken from the world, which the dispatcher passes too.
+    void rayzbuffer(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
+                    unsigned short s, unsigned short p);
 };
 
 extern ray pray;
