@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <new>
 
+#include "geometry/block.h"
+#include "geometry/cone.h"
+#include "geometry/elipsoid.h"
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
+#include "geometry/torus.h"
 #include "geometry/wave.h"
 #include "scene/world.h"
 
@@ -26,6 +30,14 @@ static grobj* newgrobj(unsigned char typ) {
         return new (std::nothrow) sphere;
     case 6:
         return new (std::nothrow) star;
+    case 8:
+        return new (std::nothrow) elipsoid;
+    case 9:
+        return new (std::nothrow) cone;
+    case 10:
+        return new (std::nothrow) torus;
+    case 11:
+        return new (std::nothrow) block;
     default:
         return nullptr;
     }

@@ -61,8 +61,7 @@ void polygon::setn(vector* m1, ...) {
 
 vector* polygon::getvector(unsigned char i) { return i <= 3 ? &punkt[i] : nullptr; }
 
-// Length of x - y, with squared lengths up to 0.00001 counted as 0.
-static float dist(vector x, vector y) {
+float dist(vector x, vector y) {
     vector d = x - y;
     float s = dot(d, d);
     return s <= 0.00001 ? 0.0f : std::sqrt(s);

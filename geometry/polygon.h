@@ -8,6 +8,9 @@
 
 class patch;
 
+// Length of x - y, with squared lengths up to 0.00001 counted as 0.
+float dist(vector x, vector y);
+
 class polygon : public grobj {
 public:
     uint8_t ebene = 0;   // 1: the whole, unbounded plane

@@ -35,12 +35,17 @@ static void spherepoints(vector mitte, vector O, vector D, float s1, float s2, v
     *N2 = unit(*H2 - mitte);
 }
 
+const float SELBST = 0.0001f;
+
 bool sphere::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
                         vector* N2) {
     if (transp && abs(mitte - O) < radius + 0.0001f) return false;
     float s1 = 0, s2 = 0;
     if (sphereroots(mitte, radius, O, D, &s1, &s2) != 2) return false;
-    if (s1 > 0 && s2 > 0) return false;
+    // A root within SELBST of 0 is the ray's own start on the surface, where a secondary ray
+    // leaves the sphere; rounding may put that start a hair inside. Counted as behind, so the
+    // ray does not meet the sphere again where it starts.
+    if (s1 > -SELBST && s2 > -SELBST) return false;
     spherepoints(mitte, O, D, s1, s2, H1, N1, H2, N2);
     return true;
 }
@@ -53,7 +58,7 @@ bool bgsphere::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vect
     return true;
 }
 
-static bool boxinside(vector bmin, vector bmax, vector lo, vector hi) {
+bool boxinside(vector bmin, vector bmax, vector lo, vector hi) {
     return lo.x <= bmin.x && lo.y <= bmin.y && lo.z <= bmin.z && bmax.x <= hi.x &&
            bmax.y <= hi.y && bmax.z <= hi.z;
 }
@@ -72,16 +77,19 @@ bool star::testgrobj(vector* bmin, vector* bmax, vector, vector) {
     return false;
 }
 
-bool sphere::getpoints(vector* p, unsigned short i) {
+bool wuerfelpunkt(vector* p, vector c, float a, unsigned short i) {
     if (i < 1 || i > 15) return false;
-    float a = radius + 0.01f;
     // Offsets of points 2 to 8; points 9 to 15 mirror them.
     static const signed char off[8][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0},
                                           {0, 1, 1}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}};
     const signed char* o = off[i <= 8 ? i - 1 : i - 8];
     vector d(o[0] * a, o[1] * a, o[2] * a);
-    *p = i <= 8 ? mitte + d : mitte - d;
+    *p = i <= 8 ? c + d : c - d;
     return true;
+}
+
+bool sphere::getpoints(vector* p, unsigned short i) {
+    return wuerfelpunkt(p, mitte, radius + 0.01f, i);
 }
 
 void sphere::createpatch(float minA, float e) {

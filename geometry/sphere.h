@@ -8,6 +8,12 @@
 
 class patch;
 
+// The box bmin..bmax lies inside lo..hi, bounds included.
+bool boxinside(vector bmin, vector bmax, vector lo, vector hi);
+// Preview point i (1 to 15) of the round primitives: the centre c, then c plus seven offsets of
+// size a, then c minus the same offsets. False and *p untouched for any other i.
+bool wuerfelpunkt(vector* p, vector c, float a, unsigned short i);
+
 class sphere : public grobj {
 public:
     vector mitte;

@@ -5,21 +5,27 @@
 
 tree* ptree = nullptr;
 
+unsigned long listenbox(obj* liste, vector lo, vector hi, vector* bmin, vector* bmax) {
+    unsigned long n = 0;
+    if (liste != nullptr) liste->geometrie->testgrobj(bmin, bmax, lo, hi);
+    for (obj* o = liste; o != nullptr; o = o->naechst) {
+        n++;
+        vector b1, b2;
+        o->geometrie->testgrobj(&b1, &b2, lo, hi);
+        if (b1.x < bmin->x) bmin->x = b1.x;
+        if (b1.y < bmin->y) bmin->y = b1.y;
+        if (b1.z < bmin->z) bmin->z = b1.z;
+        if (b2.x > bmax->x) bmax->x = b2.x;
+        if (b2.y > bmax->y) bmax->y = b2.y;
+        if (b2.z > bmax->z) bmax->z = b2.z;
+    }
+    return n;
+}
+
 tree::tree(vector lo, vector hi, obj* liste, unsigned int tiefe)
     : objekte(liste), kinder{}, anzahl(0), min(lo), max(hi) {
     vector bmin, bmax;
-    if (liste != nullptr) liste->geometrie->testgrobj(&bmin, &bmax, lo, hi);
-    for (obj* o = liste; o != nullptr; o = o->naechst) {
-        anzahl++;
-        vector b1, b2;
-        o->geometrie->testgrobj(&b1, &b2, lo, hi);
-        if (b1.x < bmin.x) bmin.x = b1.x;
-        if (b1.y < bmin.y) bmin.y = b1.y;
-        if (b1.z < bmin.z) bmin.z = b1.z;
-        if (b2.x > bmax.x) bmax.x = b2.x;
-        if (b2.y > bmax.y) bmax.y = b2.y;
-        if (b2.z > bmax.z) bmax.z = b2.z;
-    }
+    anzahl = static_cast<uint32_t>(listenbox(liste, lo, hi, &bmin, &bmax));
     if (liste != nullptr) {
         min = bmin;
         max = bmax;

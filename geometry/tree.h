@@ -42,4 +42,8 @@ public:
 
 extern tree* ptree;
 
+// Box around the boxes of every object of the list (testgrobj against lo, hi); answers their
+// number. bmin and bmax stay as they are for an empty list.
+unsigned long listenbox(obj* liste, vector lo, vector hi, vector* bmin, vector* bmax);
+
 #endif

@@ -268,10 +268,15 @@ int solve_quartic(float* x, float* y) {
     float z = zr[0];
 
     float u2 = 2 * z - pd;
-    if (u2 <= -1e-10) return 0;
+    // u2 is 0 for a quartic whose roots pair off symmetrically (a torus cut perpendicular to its
+    // axis), and in float it comes out a few ulp either side: the bound must scale with p and z,
+    // or such quartics lose all their roots or get them badly wrong.
+    float klein = 1e-5f * (std::fabs(pd) + std::fabs(2 * z));
+    if (klein < 1e-10f) klein = 1e-10f;
+    if (u2 <= -klein) return 0;
     if (u2 < 0) u2 = 0;
     float u, v;
-    if (u2 >= 1e-10) {
+    if (u2 >= klein) {
         u = static_cast<float>(std::sqrt(static_cast<double>(u2)));
         v = qd / (2 * u);
     } else {

@@ -17,12 +17,10 @@ static float glanzterm(float nh, obj* o) {
 }
 
 float lichtterm(vector L, vector D, vector N, obj* o) {
-    vector H = unit(-L - D);
-    float nh = dot(N, H);
-    if (pwelt->methode == 4 && pwelt->direktlicht != 0) return glanzterm(nh, o);
+    if (pwelt->methode == 4 && pwelt->direktlicht != 0) return glanzterm(dot(N, unit(-L - D)), o);
     float gd = dot(-L, N) * o->diffus;
     if (gd < 0) return 0;
-    return gd + glanzterm(nh, o);
+    return gd + glanzterm(dot(N, unit(-L - D)), o);
 }
 
 float abfall(float d, float h) {

@@ -1,8 +1,14 @@
 // Nearest-hit search and the recursive tracer.
 #include "render/ray.h"
 
+#include <cmath>
+
 #include "geometry/obj.h"
 #include "geometry/tree.h"
+#include "render/lamp.h"
+#include "render/lichtpoly.h"
+#include "render/spot.h"
+#include "scene/world.h"
 
 ray pray;
 
@@ -33,3 +39,89 @@ obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* d
         if (k != nullptr) show_trace(k, S, D, P, N, dist);
     return sobject;
 }
+
+float ray::raytrace(vector S, vector D, unsigned short depth, color* out) {
+    vector P, N;
+    float dist = 0;
+    obj* o;
+    if (zmodus && depth == 0) {
+        o = zobjekt;
+        if (!hit(o, S, D, &P, &N)) return -1.0f;
+        dist = distanz(P, S);
+    } else {
+        o = show_trace(ptree, S, D, &P, &N, &dist);
+    }
+    if (o == nullptr) {
+        bckgrnd(out, pwelt->hintergrund, D);
+        return 0;
+    }
+    color cl, cr, ct;
+    local_color(o, S, D, N, P, &cl);
+    if (depth <= 7) {
+        if (o->reflexion > 0) {
+            vector R;
+            ref_vector(o, P, N, D, &R);
+            raytrace(P, R, depth + 1, &cr);
+        }
+        vector T;
+        if (o->transmission > 0 && trans_vector(o, P, N, D, &T)) raytrace(P, T, depth + 1, &ct);
+    }
+    Combine(out, &cl, o->lokal, &cr, o->reflexion, &ct, o->transmission);
+    o->surfaceCol(out, P);
+    return dist;
+}
+
+void ray::local_color(obj* o, vector S, vector D, vector N, vector P, color* out) {
+    if (o->typ == 6) {  // planets light themselves
+        *out = color(o->farbe.r, o->farbe.g, o->farbe.b);
+        return;
+    }
+    world* w = pwelt;
+    color summe(w->grundlicht.r, w->grundlicht.g, w->grundlicht.b);
+    for (lamp* l = w->lampen; l != nullptr; l = l->naechst)
+        summe = summe + l->get_color(P, D, N, o);
+    for (spot* s = w->strahler; s != nullptr; s = s->snaechst)
+        summe = summe + s->get_color(P, D, N, o);
+    for (lichtpoly* l = w->lichtflaechen; l != nullptr; l = l->naechst)
+        summe = summe + l->get_color(P, D, N, o);
+    if (w->methode == 4) {
+        // The radiosity colour takes the place of the ambient term.
+        if (w->direktlicht != 0) summe = summe + diffglanz(P, D, N, o);
+        summe = summe + o->geometrie->getpatchcolor(S, P, D);
+    } else {
+        summe = summe + w->ambient;
+    }
+    *out = color(summe.r, summe.g, summe.b);
+}
+
+void ray::ref_vector(obj* o, vector P, vector N, vector D, vector* R) {
+    vector v = D;
+    o->calc_wave(&v, P, N);
+    *R = unit(v - 2 * dot(v, N) * N);
+}
+
+bool ray::trans_vector(obj* o, vector P, vector N, vector D, vector* T) {
+    vector v = D;
+    o->calc_wave(&v, P, N);
+    float n = o->brechzahl;
+    float c = -dot(v, N);
+    float w = 1 - (1 - c * c) / (n * n);
+    if (!(w >= 0)) return false;  // total internal reflection
+    float kehr = 1 / n;
+    *T = v * kehr - (std::sqrt(w) - c / n) * N;
+    return true;
+}
+
+void ray::Combine(color* out, color* cl, float wl, color* cr, float wr, color* ct, float wt) {
+    color c = *cl * wl;
+    *out = color(c.r, c.g, c.b);
+    c = *cr * wr;
+    c = *out + color(c.r, c.g, c.b);
+    *out = color(c.r, c.g, c.b);
+    c = *ct * wt;
+    c = *out + color(c.r, c.g, c.b);
+    *out = color(c.r, c.g, c.b);
+}
+
+// The radiosity element trees do not exist yet: no gloss.
+color ray::diffglanz(vector, vector, vector, obj*) { return color(0, 0, 0); }

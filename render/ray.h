@@ -62,6 +62,21 @@ public:
     float showp(unsigned short x, unsigned short y, world* w, unsigned char sub, color* out);
     void showpoint(unsigned short x, unsigned short y, world* w, color* out);
     int getfuzzy(int blende, int entf, float d);
+    // Screen drivers and batch render (render/screen.cpp).
+    void raytracebox(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
+                     unsigned short s);
+    void raytraceboxR(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
+                      unsigned short s, unsigned short p);
+    void oray(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2);
+    void getrcolor(unsigned short x, unsigned short y, unsigned short w, unsigned short s,
+                   cbyte* out);
+    bool testcolors(cbyte c1, cbyte c2, cbyte c3, cbyte c4, cbyte c5);
+    void raytracebuffer(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
+                        char* name);
+    // Z-buffer render of "ZB" and "ZR" (render/zbuffer.cpp), in z-buffer mode while it runs. The
+    // rectangle and the pixel scale are taken from the world, which the dispatcher passes too.
+    void rayzbuffer(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
+                    unsigned short s, unsigned short p);
 };
 
 extern ray pray;

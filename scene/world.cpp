@@ -10,12 +10,18 @@
 #include <new>
 #include <unistd.h>
 
+#include "geometry/bezier.h"
+#include "geometry/block.h"
+#include "geometry/cone.h"
+#include "geometry/elipsoid.h"
 #include "geometry/gif.h"
 #include "geometry/muster.h"
 #include "geometry/obj.h"
 #include "geometry/text3d.h"
+#include "geometry/torus.h"
 #include "geometry/tree.h"
 #include "geometry/wave.h"
+#include "geometry/ybuffer.h"
 #include "render/lamp.h"
 #include "render/lichtpoly.h"
 #include "render/spot.h"
@@ -233,6 +239,13 @@ private:
     void musterlesen();
     void wellelesen();
     void coverlesen();
+    void ybufferlesen();
+    void elipsoidlesen();
+    void conelesen();
+    void toruslesen();
+    void blocklesen();
+    void bezierlesen();
+    cover* objcover(char zeichen);
 };
 
 // One formatted read; a pattern that ends with a line break counts a line, read or not.
@@ -282,10 +295,122 @@ obj* szenenleser::neuesobj(const objzeile& z, unsigned char typ) {
     return z.zeichen == 'N' ? letztes : lpartner;
 }
 
+// A new main object starts without a cover, so "none found" and "no change" agree.
 void szenenleser::liescover(char zeichen) {
+    cover* c = objcover(zeichen);
+    if (c != nullptr) letztes->oberflaeche = c;
+}
+
+// The cover line of a builder entry: its triangles carry the cover only as main objects.
+cover* szenenleser::objcover(char zeichen) {
     unsigned k = 0;
     lies("%u\n", &k);
-    if (k != 0 && zeichen == 'N') letztes->oberflaeche = finde(welt->oberflaechen, k, &cover::nummer);
+    return k != 0 && zeichen == 'N' ? finde(welt->oberflaechen, k, &cover::nummer) : nullptr;
+}
+
+void szenenleser::elipsoidlesen() {
+    printf("Elipsoid gelesen\n");
+    objzeile z = liesobj();
+    obj* ziel = neuesobj(z, K_ELIPSOID);
+    float a[9] = {};
+    lies("%f %f %f %f %f %f %f %f %f\n", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
+    if (ziel != nullptr)
+        static_cast<elipsoid*>(ziel->geometrie)
+            ->setelip(vector(a[0], a[1], a[2]), vector(a[6], a[7], a[8]), vector(a[3], a[4], a[5]));
+    liescover(z.zeichen);
+}
+
+void szenenleser::conelesen() {
+    printf("Zylinder gelesen\n");
+    objzeile z = liesobj();
+    obj* ziel = neuesobj(z, K_CONE);
+    float a[9] = {};
+    lies("%f %f %f %f %f %f %f %f %f\n", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8]);
+    if (ziel != nullptr)
+        static_cast<cone*>(ziel->geometrie)
+            ->setcone(vector(a[0], a[1], a[2]), vector(a[3], a[4], a[5]), a[6], a[7], a[8]);
+    liescover(z.zeichen);
+}
+
+void szenenleser::toruslesen() {
+    printf("Torus gelesen\n");
+    objzeile z = liesobj();
+    obj* ziel = neuesobj(z, K_TORUS);
+    float a[8] = {};
+    lies("%f %f %f %f %f %f %f %f\n", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]);
+    if (ziel != nullptr)
+        static_cast<torus*>(ziel->geometrie)
+            ->settorus(vector(a[0], a[1], a[2]), a[3], a[4], vector(a[5], a[6], a[7]));
+    liescover(z.zeichen);
+}
+
+void szenenleser::blocklesen() {
+    printf("Block gelesen\n");
+    objzeile z = liesobj();
+    obj* ziel = neuesobj(z, K_BLOCK);
+    printf("lese 8 Vektoren\n");
+    for (unsigned char i = 0; i < 8; i++) {
+        vector v = liesvektor();
+        if (ziel != nullptr) static_cast<block*>(ziel->geometrie)->setvector(i, v);
+    }
+    liescover(z.zeichen);
+}
+
+void szenenleser::ybufferlesen() {
+    printf("Y-Puffer gelesen\n");
+    objzeile z = liesobj();
+    float e[12] = {};
+    for (int i = 0; i < 4; i++) lies("%f %f %f\n", &e[3 * i], &e[3 * i + 1], &e[3 * i + 2]);
+    unsigned nx = 0, ny = 0;
+    lies("%u %u\n", &nx, &ny);
+    unsigned short bx = static_cast<unsigned short>(nx), by = static_cast<unsigned short>(ny);
+    // Every height takes at least one character: a grid the rest of the file cannot hold is
+    // refused before its heights are allocated.
+    long pos = ftell(datei);
+    fseek(datei, 0, SEEK_END);
+    long ende = ftell(datei);
+    fseek(datei, pos, SEEK_SET);
+    unsigned long n = static_cast<unsigned long>(bx) * by;
+    if (pos < 0 || ende < pos || n > static_cast<unsigned long>(ende - pos))
+        abbruch(zeile, "Y-Puffer mit %u x %u Höhen ist größer als der Rest der Datei!", bx, by);
+    const float* w = z.w;
+    ybuffer* y = new (std::nothrow) ybuffer(e, bx, by, &welt->objekte, &letztes, &lpartner, nullptr,
+                                            w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8],
+                                            w[9], w[10], z.zeichen);
+    allocerror(y);
+    for (unsigned j = 0; j < by; j++) {
+        for (unsigned i = 0; i < bx; i++) {
+            float* h = &y->hoehen[j * bx + i];
+            *h = 0;
+            lies("%f", h);
+        }
+        lies("\n");
+    }
+    y->oberflaeche = objcover(z.zeichen);
+    y->maketri();
+    delete[] y->hoehen;
+    delete y;
+}
+
+void szenenleser::bezierlesen() {
+    printf("Bezier gelesen\n");
+    objzeile z = liesobj();
+    const float* w = z.w;
+    bezier* b = new (std::nothrow) bezier(&letztes, &welt->objekte, &lpartner, z.zeichen, w[0], w[1],
+                                          w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10]);
+    allocerror(b);
+    int nu = 0, nv = 0;
+    lies("%d %d\n", &nu, &nv);
+    vector netz[4][4];
+    for (int r = 0; r < 4; r++) {
+        for (int k = 0; k < 4; k++) lies("%f %f %f ", &netz[k][r].x, &netz[k][r].y, &netz[k][r].z);
+        lies("\n");
+    }
+    fputs("Bezier Matrix gelesen\n", stderr);
+    cover* c = objcover(z.zeichen);
+    b->init(c, static_cast<unsigned short>(nu), static_cast<unsigned short>(nv), netz);
+    delete[] b->gitter;
+    delete b;
 }
 
 void szenenleser::polygonlesen() {
@@ -593,14 +718,12 @@ void szenenleser::lesen() {
         case K_MUSTER: musterlesen(); break;
         case K_WAVE: wellelesen(); break;
         case K_COVER: coverlesen(); break;
-        case K_ELIPSOID:
-        case K_CONE:
-        case K_TORUS:
-        case K_BLOCK:
-        case K_YBUFFER:
-        case K_BEZIER:
-            // Their primitives are not part of the program yet; reading on would misread.
-            abbruch(zeile, "Objekttyp \"%s\" wird noch nicht unterstützt!", wort);
+        case K_YBUFFER: ybufferlesen(); break;
+        case K_BEZIER: bezierlesen(); break;
+        case K_ELIPSOID: elipsoidlesen(); break;
+        case K_CONE: conelesen(); break;
+        case K_TORUS: toruslesen(); break;
+        case K_BLOCK: blocklesen(); break;
         default:
             printf("undefinierten Objekttyp gelesen! Zeile=%lu\n", zeile);
             exit(1);
@@ -624,19 +747,7 @@ void world::leseszene(char* wort) {
 void world::gentree() {
     vector lo, hi;
     const vector null(0, 0, 0);
-    if (objekte != nullptr) objekte->geometrie->testgrobj(&lo, &hi, null, null);
-    unsigned long anzahl = 0;
-    for (obj* o = objekte; o != nullptr; o = o->naechst) {
-        vector a, b;
-        o->geometrie->testgrobj(&a, &b, null, null);
-        if (a.x < lo.x) lo.x = a.x;
-        if (a.y < lo.y) lo.y = a.y;
-        if (a.z < lo.z) lo.z = a.z;
-        if (b.x > hi.x) hi.x = b.x;
-        if (b.y > hi.y) hi.y = b.y;
-        if (b.z > hi.z) hi.z = b.z;
-        anzahl++;
-    }
+    unsigned long anzahl = listenbox(objekte, null, null, &lo, &hi);
     printf("Anzahl der Objekte = %lu\n", anzahl);
     ptree = new (std::nothrow) tree(lo, hi, objekte);
     allocerror(ptree);

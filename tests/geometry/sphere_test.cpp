@@ -59,6 +59,20 @@ TEST(Sphere, OriginJustOutsideSurface) {
     EXPECT_TRUE(shoot(s, vector(0, 0, -1.001f), vector(0, 0, 1), true).ok);
 }
 
+TEST(Sphere, RayLeavingFromJustInsideTheSurfaceIsMissed) {
+    // A secondary ray starting on the surface, rounded a hair inside, must not meet the
+    // sphere again at its own start.
+    sphere s(vector(0, 0, 0), 1);
+    EXPECT_FALSE(shoot(s, vector(0, 0, -0.99995f), vector(0, 0, -1), false).ok);
+    EXPECT_FALSE(shoot(s, vector(0.6f, 0, -0.79995f), vector(0.6f, 0, -0.8f), false).ok);
+    // Deeper inside the opaque sphere still answers.
+    EXPECT_TRUE(shoot(s, vector(0, 0, -0.999f), vector(0, 0, -1), false).ok);
+    // Entering from the surface: the far side is met.
+    Hit h = shoot(s, vector(0, 0, -1), vector(0, 0, 1), false);
+    ASSERT_TRUE(h.ok);
+    expectVec(h.h2, 0, 0, 1);
+}
+
 TEST(Sphere, TangentRayIsMissed) {
     sphere s(vector(0, 0, 0), 1);
     EXPECT_FALSE(shoot(s, vector(1, 0, -5), vector(0, 0, 1), false).ok);
@@ -126,17 +140,7 @@ TEST(Sphere, Getpoints) {
 
 TEST(Sphere, NoMeshAnswersSafely) {
     star st;
-    grobj& g = st;
-    EXPECT_EQ(g.getpatchlist(), nullptr);
-    color c = g.getpatchcolor(vector(0, 0, 0), vector(0, 0, 1), vector(0, 0, 1));
-    EXPECT_EQ(c.r, 0);
-    EXPECT_EQ(c.g, 0);
-    EXPECT_EQ(c.b, 0);
-    color t(0.25f, 0.5f, 1);
-    g.surfaceCol(&t, vector(0, 0, 1), nullptr);
-    EXPECT_EQ(t.r, 0.25f);
-    EXPECT_EQ(t.g, 0.5f);
-    EXPECT_EQ(t.b, 1.0f);
+    expectNoMeshHooks(st);
 }
 
 TEST(Sphere, MeshHookBuildsReplacesAndFrees) {

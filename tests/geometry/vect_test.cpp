@@ -402,6 +402,10 @@ TEST(Solver, SolveQuartic) {
         {{1, 0, -2, 0, 1}, {-1, 1, 1, -1}, "double roots from both branches"},
         {{1, -4, 6, -4, 0}, {2}, "last coefficient 0: cubic, root 0 not reported"},
         {{0, 1, -6, 11, -6}, {1, 3, 2}, "leading 0: cubic"},
+        // Roots that pair off symmetrically (q = 0) put u2 a few ulp off 0: a torus cut along its
+        // ring plane. With an absolute bound the first lost all roots, the second got them 0.6 off.
+        {{1, 20, 141.5f, 415, 426.5625f}, {-7.5f, -2.5f, -3.5f, -6.5f}, "symmetric pairs, u2 just below 0"},
+        {{1, 30.854572f, 357.501f, 1843.5607f, 3566.0625f}, {-9.0367f, -6.3905f}, "symmetric pair, u2 just above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,12 +7,16 @@
 #include <pthread.h>
 #include <string>
 
+#include "geometry/block.h"
+#include "geometry/cone.h"
+#include "geometry/elipsoid.h"
 #include "geometry/gif.h"
 #include "geometry/muster.h"
 #include "geometry/obj.h"
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
 #include "geometry/text3d.h"
+#include "geometry/torus.h"
 #include "geometry/tree.h"
 #include "geometry/wave.h"
 #include "render/lamp.h"
@@ -312,16 +316,82 @@ TEST(WeltDeathTest, PolygonVertexCountOutsideThreeToFour) {
     }
 }
 
-TEST(WeltDeathTest, PrimitivesNotYetBuiltAreRefused) {
-    for (const char* k : {"elipsoid", "cone", "torus", "block", "ybuffer", "bezier"}) {
-        TempDir dir;
-        dir.write("raytrace_1", EINSTELLUNGEN);
-        dir.write("scene", std::string("nebel\n1\n") + k + "\n" + objzeile('N'));
-        EXPECT_EXIT(world w, ::testing::ExitedWithCode(1),
-                    std::string("^quolve: Objekttyp \"") + k +
-                        "\" wird noch nicht unterstützt! Zeile=4\n$")
-            << k;
+TEST_F(Welt, SolidEntriesHandTheirNumbersToThePrimitive) {
+    std::string s;
+    s += "elipsoid\n" + objzeile('N') + "1 2 3 4 5 6 0 0 0\n0\n";
+    s += "cone\n" + objzeile('N') + "0 0 0 0 0 2 0.5 0.7 0.25\n0\n";
+    s += "torus\n" + objzeile('N') + "1 1 1 3 0.5 0 0 0\n0\n";
+    s += "block\n" + objzeile('N') +
+         "0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n0\n";
+    bauen(s);
+    obj* e = w->objekte;
+    ASSERT_NE(e, nullptr);
+    obj* c = e->naechst;
+    obj* t = c->naechst;
+    obj* b = t->naechst;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->naechst, nullptr);
+    EXPECT_EQ(e->typ, 8);
+    EXPECT_EQ(c->typ, 9);
+    EXPECT_EQ(t->typ, 10);
+    EXPECT_EQ(b->typ, 11);
+    // The file gives centre, radii, angles; the ellipsoid takes centre, angles, radii.
+    elipsoid* el = static_cast<elipsoid*>(e->geometrie);
+    expectVec(el->mitte, 1, 2, 3);
+    expectVec(el->radien, 4, 5, 6);
+    expectVec(el->drehung, 0, 0, 0);
+    cone* co = static_cast<cone*>(c->geometrie);
+    expectVec(co->punkta, 0, 0, 0);
+    expectVec(co->punktb, 0, 0, 2);
+    EXPECT_FLOAT_EQ(co->radius, 0.5f);
+    EXPECT_FLOAT_EQ(co->reserve, 0.7f);
+    EXPECT_FLOAT_EQ(co->uwinkel, 0.25f);
+    torus* to = static_cast<torus*>(t->geometrie);
+    expectVec(to->mitte, 1, 1, 1);
+    EXPECT_FLOAT_EQ(to->ringradius, 3);
+    EXPECT_FLOAT_EQ(to->rohrradius, 0.5f);
+    expectVec(static_cast<block*>(b->geometrie)->ecke[6], 1, 1, 1);
+    for (const char* m : {"Elipsoid gelesen\n", "ellip gesetzt m=", "Zylinder gelesen\n",
+                          "Torus gelesen\n", "Block gelesen\nlese 8 Vektoren\n"})
+        EXPECT_NE(ausgabe.find(m), std::string::npos) << m;
+}
+
+const std::string YPUFFER = "ybuffer\n" + objzeile('N') +
+                            "0 0 0\n2 0 0\n2 0 1\n0 0 1\n3 2\n0 0 0\n0 0 0\n2\n";
+
+TEST_F(Welt, BuilderEntriesGiveEveryTriangleTheirCover) {
+    const std::string bezier = "bezier\n" + objzeile('N') + "2 2\n" +
+                               "0 0 0 1 0 0 2 0 0 3 0 0\n0 1 0 1 1 0 2 1 0 3 1 0\n"
+                               "0 2 0 1 2 0 2 2 0 3 2 0\n0 3 0 1 3 0 2 3 0 3 3 0\n2\n";
+    for (const std::string& eintrag : {YPUFFER, bezier}) {
+        bauen(WELLE + COVER + COVER + eintrag);
+        cover* c2 = w->oberflaechen->naechst;
+        unsigned n = 0;
+        for (obj* o = w->objekte; o != nullptr; o = o->naechst, n++) {
+            EXPECT_EQ(o->typ, 0);
+            EXPECT_EQ(o->oberflaeche, c2);
+        }
+        if (eintrag == YPUFFER) {
+            EXPECT_EQ(n, 4u);  // 3 x 2 heights: two cells of two triangles
+        }
+        EXPECT_GT(n, 0u);
+        delete w;
+        w = nullptr;
     }
+}
+
+TEST(WeltDeathTest, HeightFieldRowsCountLinesAndAHugeGridIsRefused) {
+    TempDir dir;
+    dir.write("raytrace_1", EINSTELLUNGEN);
+    // The counter starts at 1; keyword, object line, four corners, the counts, two rows and the
+    // cover add ten, the next keyword one more.
+    dir.write("scene", YPUFFER + "spheres\n");
+    EXPECT_EXIT(MIT_STDOUT(world w), ::testing::ExitedWithCode(1),
+                "undefinierten Objekttyp gelesen! Zeile=12\n$");
+    dir.write("scene", "ybuffer\n" + objzeile('N') + "0 0 0\n2 0 0\n2 0 1\n0 0 1\n65535 65535\n1 2 3\n");
+    EXPECT_EXIT(world w, ::testing::ExitedWithCode(1),
+                "^quolve: Y-Puffer mit 65535 x 65535 Höhen ist größer als der Rest der Datei! "
+                "Zeile=8\n$");
 }
 
 TEST(WeltDeathTest, QuadrilateralOffItsPlaneEndsWithThePolygonMessage) {

@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "geometry/obj.h"
 
 inline void expectVec(vector v, float x, float y, float z) {
     EXPECT_FLOAT_EQ(v.x, x);
     EXPECT_FLOAT_EQ(v.y, y);
     EXPECT_FLOAT_EQ(v.z, z);
+}
+
+inline void expectVecNear(vector v, float x, float y, float z, float tol = 1e-5f) {
+    EXPECT_NEAR(v.x, x, tol);
+    EXPECT_NEAR(v.y, y, tol);
+    EXPECT_NEAR(v.z, z, tol);
 }
 
 struct Hit {
@@ -21,6 +29,43 @@ inline Hit shoot(grobj& g, vector O, vector D, bool transp = false) {
     Hit h{};
     h.ok = g.hit_object(O, D, transp, &h.h1, &h.n1, &h.h2, &h.n2);
     return h;
+}
+
+struct PointCase {
+    unsigned short i;
+    float x, y, z;
+};
+
+// getpoints gives the listed points; 0 and past (the first index after the last point) give
+// false and leave the point alone.
+inline void expectPoints(grobj& g, std::initializer_list<PointCase> cases, unsigned short past) {
+    for (const PointCase& c : cases) {
+        vector p;
+        ASSERT_TRUE(g.getpoints(&p, c.i)) << c.i;
+        EXPECT_NEAR(p.x, c.x, 1e-5) << c.i;
+        EXPECT_NEAR(p.y, c.y, 1e-5) << c.i;
+        EXPECT_NEAR(p.z, c.z, 1e-5) << c.i;
+    }
+    vector p(7, 7, 7);
+    EXPECT_FALSE(g.getpoints(&p, 0));
+    EXPECT_FALSE(g.getpoints(&p, past));
+    expectVec(p, 7, 7, 7);
+}
+
+// Before the radiosity meshes exist: no mesh is built, the list is null, the colour black, and
+// the texture slot leaves the colour alone.
+inline void expectNoMeshHooks(grobj& g) {
+    g.createpatch(0.1f, 1.0f);
+    EXPECT_EQ(g.getpatchlist(), nullptr);
+    color c = g.getpatchcolor(vector(0, 0, 0), vector(0, 0, 1), vector(0, 0, 1));
+    EXPECT_EQ(c.r, 0);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(c.b, 0);
+    color t(0.25f, 0.5f, 1);
+    g.surfaceCol(&t, vector(0, 0, 1), nullptr);
+    EXPECT_EQ(t.r, 0.25f);
+    EXPECT_EQ(t.g, 0.5f);
+    EXPECT_EQ(t.b, 1.0f);
 }
 
 #endif

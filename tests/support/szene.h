@@ -19,6 +19,15 @@
 #include "scene/world.h"
 #include "support/testdir.h"
 
+// A colour as given, not clamped.
+inline color roh(float r, float g, float b) {
+    color c;
+    c.r = r;
+    c.g = g;
+    c.b = b;
+    return c;
+}
+
 struct Material {
     color farbe{1, 1, 1};
     float lokal = 1, reflexion = 0, transmission = 0;
@@ -118,6 +127,18 @@ protected:
         obj* o = kugel(nullptr, vector(0, 0, 0), 1, m);
         baue(o);
         return o;
+    }
+    // The unit sphere of colour (1, 0.5, 0.2), diffuse 0.5, specular 0.25, under a white lamp
+    // at (0, 0, -5) with half-distance 4, ambient 0.1. Seen from (0, 0, -10) along +z it shows
+    // (0.5 + 0.25) / 2 + 0.1 = 0.475 times its colour at distance 9.
+    void lampenkugel() {
+        Material m;
+        m.farbe = color(1, 0.5f, 0.2f);
+        m.diffus = 0.5f;
+        m.glanz = 0.25f;
+        baue(kugel(nullptr, vector(0, 0, 0), 1, m));
+        neuelampe(vector(0, 0, -5), color(1, 1, 1), 4);
+        w->ambient = color(0.1f, 0.1f, 0.1f);
     }
     lamp* neuelampe(vector ort, color farbe, float staerke, uint8_t typ = 2) {
         lamp* l = new lamp;

@@ -1,0 +1,87 @@
+#include "geometry/block.h"
+
+#include <cmath>
+
+#include "geometry/sphere.h"
+
+// Corners of each face, vertex 0 first.
+static const unsigned char seitenecken[6][4] = {{0, 1, 2, 3}, {1, 5, 6, 2}, {0, 4, 7, 3},
+                                                 {0, 1, 5, 4}, {3, 2, 6, 7}, {4, 5, 6, 7}};
+
+// The mesh classes arrive with the radiosity pass; until then netz stays null. The faces go
+// after this body, face 5 first.
+block::~block() {}
+
+void block::setvector(unsigned char i, vector v) {
+    if (i > 7) return;
+    ecke[i] = v;
+    if (i != 7) return;
+    fertig = 1;
+    for (int f = 0; f < 6; f++)
+        for (unsigned char k = 0; k < 4; k++) seite[f].setvector(k, ecke[seitenecken[f][k]]);
+}
+
+void block::surfaceCol(color*, vector, cover*) {}
+
+bool block::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
+                       vector* N2) {
+    if (fertig == 0) return false;
+    eintrittsseite = 8;
+    vector A, AN, B, BN, X, XN;
+    int a = 0;
+    while (a < 6 && !seite[a].hit_object(O, D, transp, &A, &AN, &X, &XN)) a++;
+    if (a == 6) return false;
+    int b = a + 1;
+    while (b < 6 && !seite[b].hit_object(O, D, transp, &B, &BN, &X, &XN)) b++;
+    if (b == 6) {
+        eintrittsseite = austrittsseite = static_cast<uint8_t>(a);
+        eintrittspunkt = A;
+        *H1 = *H2 = A;
+        *N1 = *N2 = AN;
+        return true;
+    }
+    if (dist(O, B) > dist(O, A)) {
+        eintrittsseite = static_cast<uint8_t>(a);
+        austrittsseite = static_cast<uint8_t>(b);
+        eintrittspunkt = A;
+        *H1 = A;
+        *N1 = AN;
+        *H2 = B;
+        *N2 = BN;
+    } else {
+        // Ties go to the face with the higher index.
+        eintrittsseite = static_cast<uint8_t>(b);
+        austrittsseite = static_cast<uint8_t>(a);
+        eintrittspunkt = B;
+        *H1 = B;
+        *N1 = BN;
+        *H2 = A;
+        *N2 = AN;
+    }
+    return true;
+}
+
+bool block::testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) {
+    vector a = ecke[0], b = ecke[0];
+    for (const vector& q : ecke) {
+        a = vector(std::fmin(a.x, q.x), std::fmin(a.y, q.y), std::fmin(a.z, q.z));
+        b = vector(std::fmax(b.x, q.x), std::fmax(b.y, q.y), std::fmax(b.z, q.z));
+    }
+    *bmin = a;
+    *bmax = b;
+    // Every corner inside lo..hi is the same as the corners' box inside it.
+    return boxinside(a, b, lo, hi);
+}
+
+bool block::getpoints(vector* p, unsigned short i) {
+    if (i < 1 || i > 8) return false;
+    *p = ecke[i - 1];
+    return true;
+}
+
+void block::createpatch(float, float) {}
+
+patchtreelist* block::getpatchlist() { return nullptr; }
+
+// Without a mesh there is no radiosity light: black.
+color block::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }

@@ -1,0 +1,106 @@
+#include "geometry/cone.h"
+
+#include <cmath>
+
+#include "geometry/sphere.h"
+
+// The mesh classes arrive with the radiosity pass; until then netz stays null.
+cone::~cone() {}
+
+void cone::setcone(vector A, vector B, float r, float res, float uw) {
+    punkta = A;
+    punktb = B;
+    radius = r;
+    reserve = res;
+    uwinkel = uw;
+    if (radius == 0) radius = 0.0001f;
+    if (radius < 0) {
+        kegel = 1;
+        radius = std::fabs(radius);
+    } else {
+        kegel = 0;
+    }
+    laenge = abs(B - A);
+    if (laenge < 0.0001f) laenge = 0.0001f;
+    achse = unit(B - A);
+    rquadrat = radius * radius;
+    lquadrat = laenge * laenge;
+}
+
+void cone::surfaceCol(color*, vector, cover*) {}
+
+bool cone::hit_in(vector L) {
+    // The origin sits at -L from the apex; the surface and a thin skin outside count as inside.
+    float rho = std::sqrt(L.x * L.x + L.y * L.y);
+    float grenze = kegel ? std::fabs(L.z) * radius / laenge : radius;
+    return rho < grenze + 0.0001f;
+}
+
+// Outward normal at P: the offset from the axis, for a cone tilted by the slope.
+vector cone::normal(vector P) {
+    vector v = absgeradepunkt(punkta, achse, P);
+    if (kegel) {
+        float h = dot(P - punkta, achse);
+        v = lquadrat * v - (rquadrat * h) * achse;
+    }
+    return unit(v);
+}
+
+bool cone::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
+                      vector* N2) {
+    vector L = punkta - O;
+    vector Dd = D;
+    rotationVZ(&L, achse);
+    rotationVZ(&Dd, achse);
+    if (transp && hit_in(L)) return false;
+    float a, b, c;
+    if (kegel) {
+        a = lquadrat * (Dd.x * Dd.x + Dd.y * Dd.y) - rquadrat * (Dd.z * Dd.z);
+        b = 2 * (lquadrat * (Dd.x * L.x + Dd.y * L.y) - rquadrat * Dd.z * L.z);
+        c = lquadrat * (L.x * L.x + L.y * L.y) - rquadrat * (L.z * L.z);
+    } else {
+        a = Dd.x * Dd.x + Dd.y * Dd.y;
+        b = 2 * (Dd.x * L.x + Dd.y * L.y);
+        c = L.x * L.x + L.y * L.y - rquadrat;
+    }
+    float t1 = 0, t2 = 0;
+    int n = solve_quad(a, b, c, &t1, &t2);
+    if (n == 0) return false;
+    if (t1 > 0 && (n == 1 || t2 > 0)) return false;
+    *P1 = O + std::fabs(t1) * D;
+    *N1 = normal(*P1);
+    if (n == 2) {
+        *P2 = O + std::fabs(t2) * D;
+        *N2 = normal(*P2);
+    } else {
+        *P2 = *P1;
+        *N2 = -*N1;
+    }
+    return true;
+}
+
+bool cone::testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) {
+    float s = std::fabs(radius) + 0.01f;
+    vector S(s, s, s);
+    vector a(std::fmin(punkta.x, punktb.x), std::fmin(punkta.y, punktb.y), std::fmin(punkta.z, punktb.z));
+    vector b(std::fmax(punkta.x, punktb.x), std::fmax(punkta.y, punktb.y), std::fmax(punkta.z, punktb.z));
+    *bmin = a - S;
+    *bmax = b + S;
+    return boxinside(*bmin, *bmax, lo, hi);
+}
+
+bool cone::getpoints(vector* p, unsigned short i) {
+    if (i < 1 || i > 4) return false;
+    float s = std::fabs(radius) + 0.01f;
+    vector S(s, s, s);
+    vector q = i <= 2 ? punkta : punktb;
+    *p = i % 2 == 1 ? q - S : q + S;
+    return true;
+}
+
+void cone::createpatch(float, float) {}
+
+patchtreelist* cone::getpatchlist() { return nullptr; }
+
+// Without a mesh there is no radiosity light: black.
+color cone::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }

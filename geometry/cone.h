@@ -1,0 +1,49 @@
+// Cylinder or double cone about the axis through two points, unbounded along the axis.
+#ifndef QUOLVE_GEOMETRY_CONE_H
+#define QUOLVE_GEOMETRY_CONE_H
+
+#include <cstdint>
+
+#include "geometry/obj.h"
+
+class patch;
+
+class cone : public grobj {
+public:
+    float radius = 0.0001f;  // of the cylinder, or of the cone at laenge from the apex
+    float reserve = 0;       // second radius, for the mesh only
+    float laenge = 0;        // distance of the axis points, at least 0.0001 once set
+    float uwinkel = 0;       // texture angle offset, radians
+    float rquadrat = 0;
+    float lquadrat = 0;
+    vector punkta;  // apex of a cone
+    vector punktb;
+    vector achse;   // unit, from punkta toward punktb
+    uint8_t kegel = 0;  // 0 cylinder, 1 double cone
+    patch* netz = nullptr;  // radiosity mesh, owned
+
+    cone() = default;
+    ~cone() override;
+    cone(const cone&) = delete;
+    cone& operator=(const cone&) = delete;
+
+    // A negative r asks for a double cone of radius |r|; r = 0 gives a very thin cylinder.
+    void setcone(vector A, vector B, float r, float res, float uw);
+
+    void surfaceCol(color* c, vector p, cover* k) override;
+    bool hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
+                    vector* N2) override;
+    // The origin lies inside the solid or on its surface; L is punkta minus the origin in the
+    // axis frame.
+    bool hit_in(vector L);
+    bool testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) override;
+    bool getpoints(vector* p, unsigned short i) override;
+    void createpatch(float minflaeche, float eigenstrahlung) override;
+    patchtreelist* getpatchlist() override;
+    color getpatchcolor(vector a, vector b, vector d) override;
+
+private:
+    vector normal(vector P);
+};
+
+#endif

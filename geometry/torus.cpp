@@ -1,0 +1,113 @@
+#include "geometry/torus.h"
+
+#include <cmath>
+#include <utility>
+
+#include "geometry/elipsoid.h"
+#include "geometry/sphere.h"
+
+// The mesh classes arrive with the radiosity pass; until then netz stays null.
+torus::~torus() {}
+
+void torus::settorus(vector m, float R, float r, vector w) {
+    mitte = m;
+    ringradius = R;
+    rohrradius = r;
+    drehung = w;
+}
+
+void torus::surfaceCol(color*, vector, cover*) {}
+
+// Roots of F(L + t·E)/(4R²) into t. A ring radius of 0 (or one so small that the coefficients
+// overflow) leaves nothing to solve: no root.
+static int torusroots(vector L, vector E, float R2, float r2, float Lx2, float Ly2, float Lz2, float* t) {
+    float d = dot(E, E);
+    float e = dot(L, E);
+    float g = Lx2 + Ly2 + Lz2 + R2 - r2;
+    float vierR2 = 4 * R2;
+    float k[5];
+    k[0] = d * d / vierR2;
+    k[1] = e * d / R2;
+    k[2] = (d * g + 2 * e * e) / (2 * R2) - (E.x * E.x + E.z * E.z);
+    k[3] = e * g / R2 - 2 * (L.x * E.x + L.z * E.z);
+    k[4] = (g * g - vierR2 * (Lx2 + Lz2)) / vierR2;
+    for (float ki : k)
+        if (!std::isfinite(ki)) return 0;
+    return solve_quartic(k, t);
+}
+
+bool torus::hit_in(vector L, float R2, float Lx2, float Ly2, float Lz2, float r2) {
+    float t[4];
+    int n = torusroots(L, unit(L), R2, r2, Lx2, Ly2, Lz2, t);
+    int k = 0;
+    for (int i = 0; i < n; i++)
+        if (t[i] > 0) k++;
+    // An odd number of the line's crossings lies behind an origin inside the tube; three roots
+    // (one a grazing double root) are read generously.
+    return n == 1 || (n == 2 && k == 1) || (n == 3 && (k == 1 || k == 2)) ||
+           (n == 4 && (k == 1 || k == 3));
+}
+
+// Gradient of F at P in the own axes, turned back into world axes: out of the tube.
+vector torus::normal(vector P, float R2, float r2) {
+    vector q = P - mitte;
+    rotation(&q, vector(0, 0, 0), drehung);
+    float q2 = dot(q, q);
+    float s = q2 - R2 - r2;
+    vector n(q.x * s, q.y * (q2 + R2 - r2), q.z * s);
+    rotationback(&n, drehung);
+    return unit(n);
+}
+
+bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
+                       vector* N2) {
+    vector L, E;
+    eigeneachsen(mitte, drehung, O, D, &L, &E);
+    float R2 = ringradius * ringradius;
+    float r2 = rohrradius * rohrradius;
+    float Lx2 = L.x * L.x, Ly2 = L.y * L.y, Lz2 = L.z * L.z;
+    if (transp && hit_in(L, R2, Lx2, Ly2, Lz2, r2)) return false;
+    float t[4];
+    int n = torusroots(L, E, R2, r2, Lx2, Ly2, Lz2, t);
+    if (n < 2) return false;
+    bool vorn = false;
+    for (int i = 0; i < n; i++)
+        if (t[i] <= 0) vorn = true;
+    if (!vorn) return false;
+    // The two smallest distances, whichever side of the origin they lie on.
+    float m1 = std::fabs(t[0]), m2 = std::fabs(t[1]);
+    if (m2 < m1) std::swap(m1, m2);
+    for (int i = 2; i < n; i++) {
+        float m = std::fabs(t[i]);
+        if (m < m1) {
+            m2 = m1;
+            m1 = m;
+        } else if (m < m2) {
+            m2 = m;
+        }
+    }
+    *P1 = O + m1 * D;
+    *P2 = O + m2 * D;
+    *N1 = normal(*P1, R2, r2);
+    *N2 = normal(*P2, R2, r2);
+    return true;
+}
+
+bool torus::testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) {
+    float s = ringradius + rohrradius;
+    vector S(s, s, s);
+    *bmin = mitte - S;
+    *bmax = mitte + S;
+    return boxinside(*bmin, *bmax, lo, hi);
+}
+
+bool torus::getpoints(vector* p, unsigned short i) {
+    return wuerfelpunkt(p, mitte, ringradius + rohrradius + 0.01f, i);
+}
+
+void torus::createpatch(float, float) {}
+
+patchtreelist* torus::getpatchlist() { return nullptr; }
+
+// Without a mesh there is no radiosity light: black.
+color torus::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }

@@ -1,0 +1,186 @@
+#include "geometry/cone.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/geomtest.h"
+
+namespace {
+
+const float H2 = std::sqrt(0.5f);
+
+// Cylinder of radius 1 about the z axis from 0 to 2; double cone with its apex at the origin and
+// radius 1 at z = +-1.
+class ConeShapes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zyl.setcone(vector(0, 0, 0), vector(0, 0, 2), 1, 0, 0);
+        keg.setcone(vector(0, 0, 0), vector(0, 0, 1), -1, 0, 0);
+    }
+    cone zyl, keg;
+};
+
+}  // namespace
+
+TEST(Cone, Setcone) {
+    cone c;
+    c.setcone(vector(1, 2, 3), vector(1, 2, 5), 0, 0.5f, 0.25f);
+    EXPECT_EQ(c.kegel, 0);
+    EXPECT_EQ(c.radius, 0.0001f);  // a zero radius makes a very thin cylinder
+    EXPECT_EQ(c.reserve, 0.5f);
+    EXPECT_EQ(c.uwinkel, 0.25f);
+    EXPECT_EQ(c.laenge, 2);
+    expectVec(c.achse, 0, 0, 1);
+    expectVec(c.punkta, 1, 2, 3);
+    expectVec(c.punktb, 1, 2, 5);
+    EXPECT_EQ(c.rquadrat, 0.0001f * 0.0001f);
+    EXPECT_EQ(c.lquadrat, 4);
+
+    c.setcone(vector(0, 0, 0), vector(3, 0, 4), -2, 0, 0);
+    EXPECT_EQ(c.kegel, 1);
+    EXPECT_EQ(c.radius, 2);
+    EXPECT_EQ(c.rquadrat, 4);
+    EXPECT_EQ(c.laenge, 5);
+    EXPECT_EQ(c.lquadrat, 25);
+    expectVecNear(c.achse, 0.6f, 0, 0.8f);
+
+    c.setcone(vector(1, 1, 1), vector(1, 1, 1), 3, 0, 0);
+    EXPECT_EQ(c.kegel, 0);  // set afresh by every call
+    EXPECT_EQ(c.laenge, 0.0001f);
+    expectVec(c.achse, 0, 0, 0);
+}
+
+TEST_F(ConeShapes, CylinderHits) {
+    Hit h = shoot(zyl, vector(-5, 0, 1), vector(1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    expectVec(h.h1, -1, 0, 1);
+    expectVec(h.n1, -1, 0, 0);
+    expectVec(h.h2, 1, 0, 1);
+    expectVec(h.n2, 1, 0, 0);
+    // The surface does not end at the second axis point.
+    h = shoot(zyl, vector(-5, 0, 100), vector(1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    expectVec(h.h1, -1, 0, 100);
+    // Parallel to the axis, even inside; behind the origin; beside it.
+    EXPECT_FALSE(shoot(zyl, vector(0.5f, 0, -5), vector(0, 0, 1)).ok);
+    EXPECT_FALSE(shoot(zyl, vector(5, 0, 1), vector(1, 0, 0)).ok);
+    EXPECT_FALSE(shoot(zyl, vector(-5, 1.5f, 1), vector(1, 0, 0)).ok);
+}
+
+TEST(Cone, TiltedCylinder) {
+    // Axis along (1, 1, 0); the ray crosses it at right angles through the origin.
+    cone c;
+    c.setcone(vector(0, 0, 0), vector(1, 1, 0), 1, 0, 0);
+    Hit h = shoot(c, vector(-5, 5, 0), vector(H2, -H2, 0));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, -H2, H2, 0);
+    expectVecNear(h.n1, -H2, H2, 0);
+    expectVecNear(h.h2, H2, -H2, 0);
+    expectVecNear(h.n2, H2, -H2, 0);
+    // Axis along x: the degenerate branch of the axis-frame turn.
+    c.setcone(vector(0, 0, 0), vector(3, 0, 0), 1, 0, 0);
+    h = shoot(c, vector(1, 0, -5), vector(0, 0, 1));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 1, 0, -1);
+    expectVecNear(h.n1, 0, 0, -1);
+    expectVecNear(h.h2, 1, 0, 1);
+    expectVecNear(h.n2, 0, 0, 1);
+}
+
+TEST_F(ConeShapes, DoubleConeHits) {
+    Hit h = shoot(keg, vector(-5, 0, 1), vector(1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, -1, 0, 1);
+    expectVecNear(h.n1, -H2, 0, -H2);  // out of the solid: away from the axis and the rim
+    expectVecNear(h.h2, 1, 0, 1);
+    expectVecNear(h.n2, H2, 0, -H2);
+
+    // Steeper than the slope: through both nappes, the farther point first.
+    h = shoot(keg, vector(0.1f, 0, -5), vector(0, 0, 1));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 0.1f, 0, 0.1f);
+    expectVecNear(h.n1, H2, 0, -H2);
+    expectVecNear(h.h2, 0.1f, 0, -0.1f);
+    expectVecNear(h.n2, H2, 0, H2);
+
+    // Parallel to a line of the cone: one crossing, given twice with opposite normals.
+    h = shoot(keg, vector(-2, 0, 0), vector(H2, 0, H2));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, -1, 0, 1);
+    expectVecNear(h.h2, -1, 0, 1);
+    expectVecNear(h.n1, -H2, 0, -H2);
+    expectVecNear(h.n2, H2, 0, H2);
+    // The same crossing behind the origin.
+    EXPECT_FALSE(shoot(keg, vector(0, 0, 2), vector(H2, 0, H2)).ok);
+    EXPECT_FALSE(shoot(keg, vector(5, 0, 1), vector(1, 0, 0)).ok);
+}
+
+TEST_F(ConeShapes, OriginInside) {
+    Hit h = shoot(zyl, vector(0, 0, 1), vector(1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    expectVec(h.h1, 1, 0, 1);  // the mirror of the entry at x = -1
+    expectVec(h.h2, 1, 0, 1);
+    expectVec(h.n2, 1, 0, 0);
+    EXPECT_FALSE(shoot(zyl, vector(0, 0, 1), vector(1, 0, 0), true).ok);
+    EXPECT_FALSE(shoot(keg, vector(0.1f, 0, 0.5f), vector(1, 0, 0), true).ok);
+    EXPECT_TRUE(shoot(keg, vector(0.1f, 0, 0.5f), vector(1, 0, 0), false).ok);
+    // Outside the cone at that height (radius 0.5 there), looking across it.
+    h = shoot(keg, vector(0.9f, 0, 0.5f), vector(-1, 0, 0), true);
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 0.5f, 0, 0.5f);
+    expectVecNear(h.h2, -0.5f, 0, 0.5f);
+}
+
+TEST_F(ConeShapes, HitIn) {
+    struct Case {
+        vector origin;
+        bool zylinder, kegel;
+    } cases[] = {
+        {{0, 0, 1}, true, true},
+        {{0.5f, 0.5f, 50}, true, true},
+        {{0.99f, 0, -7}, true, true},
+        {{1, 0, 0.5f}, true, false},        // on the cylinder; outside the cone there
+        {{1.00005f, 0, 3}, true, true},     // within 0.0001 of the cylinder
+        {{1.01f, 0, 3}, false, true},
+        {{0.3f, 0, -0.5f}, true, true},     // the lower nappe
+        {{0.6f, 0, -0.5f}, true, false},
+        {{0, 0, 0}, true, true},            // the apex
+        {{0.01f, 0, 0}, true, false},
+    };
+    for (const Case& c : cases) {
+        vector L = zyl.punkta - c.origin;
+        rotationVZ(&L, zyl.achse);
+        EXPECT_EQ(zyl.hit_in(L), c.zylinder) << c.origin.x << " " << c.origin.y << " " << c.origin.z;
+        EXPECT_EQ(keg.hit_in(L), c.kegel) << c.origin.x << " " << c.origin.y << " " << c.origin.z;
+    }
+}
+
+TEST_F(ConeShapes, BoxAndPoints) {
+    vector lo, hi;
+    EXPECT_TRUE(zyl.testgrobj(&lo, &hi, vector(-1.01f, -1.01f, -1.01f), vector(1.01f, 1.01f, 3.01f)));
+    expectVec(lo, -1.01f, -1.01f, -1.01f);
+    expectVec(hi, 1.01f, 1.01f, 3.01f);
+    EXPECT_FALSE(zyl.testgrobj(&lo, &hi, vector(-2, -2, -2), vector(2, 2, 3)));
+
+    cone c;
+    c.setcone(vector(3, -1, 2), vector(1, 1, 4), -0.99f, 0, 0);  // s = 1
+    EXPECT_TRUE(c.testgrobj(&lo, &hi, vector(0, -2, 1), vector(4, 2, 5)));
+    expectVecNear(lo, 0, -2, 1);
+    expectVecNear(hi, 4, 2, 5);
+    expectPoints(c, {{1, 2, -2, 1}, {2, 4, 0, 3}, {3, 0, 0, 3}, {4, 2, 2, 5}}, 5);
+}
+
+TEST(Cone, MadeByTypeCode9WithoutMesh) {
+    obj* o = new obj(nullptr, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, nullptr, 9, 0);
+    cone* c = dynamic_cast<cone*>(o->geometrie);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->radius, 0.0001f);
+    EXPECT_EQ(c->uwinkel, 0);
+    EXPECT_EQ(c->kegel, 0);
+    expectVec(c->punkta, 0, 0, 0);
+    expectVec(c->punktb, 0, 0, 0);
+    EXPECT_EQ(c->netz, nullptr);
+    expectNoMeshHooks(*c);
+    delete o;
+}

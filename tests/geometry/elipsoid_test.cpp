@@ -1,0 +1,142 @@
+#include "geometry/elipsoid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "support/geomtest.h"
+
+namespace {
+
+const float W2 = std::sqrt(2.0f);
+const float H2 = std::sqrt(0.5f);
+
+struct Ellip : elipsoid {
+    Ellip(vector m, vector r, vector w = vector(0, 0, 0)) {
+        mitte = m;
+        radien = r;
+        drehung = w;
+    }
+};
+
+}  // namespace
+
+TEST(Elipsoid, SetelipTakesCentreAnglesRadiiAndPrintsThem) {
+    elipsoid e;
+    testing::internal::CaptureStdout();
+    e.setelip(vector(1, 2.5f, -3), vector(0, 0.5f, 0.25f), vector(3, 1, 2));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ellip gesetzt m=1 2.5 -3 r=3 1 2 w=0 0.5 0.25\n");
+    expectVec(e.mitte, 1, 2.5f, -3);
+    expectVec(e.drehung, 0, 0.5f, 0.25f);
+    expectVec(e.radien, 3, 1, 2);
+}
+
+TEST(Elipsoid, UnitRayEntersAndLeaves) {
+    Ellip e(vector(0, 0, 0), vector(1, 1, 1));
+    Hit h = shoot(e, vector(0, 0, -5), vector(0, 0, 1));
+    ASSERT_TRUE(h.ok);
+    expectVec(h.h1, 0, 0, -1);
+    expectVec(h.n1, 0, 0, -1);
+    expectVec(h.h2, 0, 0, 1);
+    expectVec(h.n2, 0, 0, 1);
+    EXPECT_TRUE(shoot(e, vector(0, 0, -5), vector(0, 0, 1), true).ok);  // origin outside
+    // Behind the origin, and touching the plane z = 1 in one point.
+    EXPECT_FALSE(shoot(e, vector(0, 0, 5), vector(0, 0, 1)).ok);
+    EXPECT_FALSE(shoot(e, vector(-5, 0, 1), vector(1, 0, 0)).ok);
+    EXPECT_FALSE(shoot(e, vector(-5, 0, 1.5f), vector(1, 0, 0)).ok);
+}
+
+TEST(Elipsoid, NormalIsOffsetPlusGradient) {
+    // Radii (2, 1, 1): the chord at y = sqrt(1/2) runs from x = sqrt(2) to x = -sqrt(2). The
+    // offset plus the gradient term, (sqrt2 + sqrt(1/2), sqrt(1/2) + sqrt2), points at 45 degrees,
+    // not along the bare gradient (sqrt2/4, sqrt(1/2)).
+    Ellip e(vector(0, 0, 0), vector(2, 1, 1));
+    Hit h = shoot(e, vector(5, H2, 0), vector(-1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, W2, H2, 0);
+    expectVecNear(h.n1, H2, H2, 0);
+    expectVecNear(h.h2, -W2, H2, 0);
+    expectVecNear(h.n2, -H2, H2, 0);
+}
+
+TEST(Elipsoid, TurnedAxes) {
+    // Turned by 90 degrees about z the long axis lies along y: y^2/4 + x^2 + z^2 = 1. The normal
+    // is formed in the own axes and turned back.
+    Ellip e(vector(0, 0, 0), vector(2, 1, 1), vector(0, 0, 1.5707964f));
+    Hit h = shoot(e, vector(0, -5, 0), vector(0, 1, 0));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 0, -2, 0);
+    expectVecNear(h.n1, 0, -1, 0);
+    expectVecNear(h.h2, 0, 2, 0);
+    h = shoot(e, vector(-5, -W2, 0), vector(1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, -H2, -W2, 0);
+    expectVecNear(h.n1, -H2, -H2, 0);
+    expectVecNear(h.h2, H2, -W2, 0);
+    expectVecNear(h.n2, H2, -H2, 0);
+    // Off centre: the same ray moved with the centre.
+    Ellip f(vector(10, 20, 30), vector(2, 1, 1), vector(0, 0, 1.5707964f));
+    h = shoot(f, vector(5, 20 - W2, 30), vector(1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 10 - H2, 20 - W2, 30, 1e-4f);
+    expectVecNear(h.n1, -H2, -H2, 0, 1e-4f);
+}
+
+TEST(Elipsoid, OriginInside) {
+    Ellip e(vector(0, 0, 0), vector(1, 1, 1));
+    EXPECT_FALSE(shoot(e, vector(0.5f, 0, 0), vector(1, 0, 0), true).ok);
+    Hit h = shoot(e, vector(0.5f, 0, 0), vector(1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    // P1 lies as far ahead as the entry at x = -1 lies behind.
+    expectVec(h.h1, 2, 0, 0);
+    expectVec(h.n1, 1, 0, 0);
+    expectVec(h.h2, 1, 0, 0);
+    expectVec(h.n2, 1, 0, 0);
+}
+
+TEST(Elipsoid, HitIn) {
+    Ellip e(vector(0, 0, 0), vector(2, 1, 3));
+    float A = 4, B = 1, C = 9;
+    struct Case {
+        vector origin;
+        bool inside;
+    } cases[] = {
+        {{0, 0, 0}, true},      // at the centre: no root, read as inside
+        {{1.9f, 0, 0}, true},
+        {{2, 0, 0}, true},      // on the surface
+        {{0, -1, 0}, true},
+        {{0, 0, 2.9f}, true},
+        {{2.01f, 0, 0}, false},
+        {{0, 0, 3.01f}, false},
+        {{1.8f, 0.8f, 0}, false},  // inside the box, outside the ellipsoid
+        {{-40, 7, 3}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(e.hit_in(e.mitte - c.origin, A, B, C), c.inside) << c.origin.x << " " << c.origin.y << " " << c.origin.z;
+}
+
+TEST(Elipsoid, BoxAndPoints) {
+    Ellip e(vector(1, 1, 1), vector(3, 1, 2));
+    vector lo, hi;
+    EXPECT_TRUE(e.testgrobj(&lo, &hi, vector(-2, -2, -2), vector(4, 4, 4)));
+    expectVec(lo, -2, -2, -2);
+    expectVec(hi, 4, 4, 4);
+    EXPECT_FALSE(e.testgrobj(&lo, &hi, vector(-2, -2, -2), vector(3.9f, 4, 4)));
+    EXPECT_FALSE(e.testgrobj(&lo, &hi, vector(-2, -1.9f, -2), vector(4, 4, 4)));
+
+    // Largest radius 2.99 plus 0.01.
+    Ellip f(vector(1, 2, 3), vector(1, 2.99f, 0.5f));
+    expectPoints(f, {{1, 1, 2, 3}, {2, 1, 2, 6}, {4, 4, 2, 3}, {8, 4, 5, 6}, {11, -2, 2, 3}, {15, -2, -1, 0}}, 16);
+}
+
+TEST(Elipsoid, MadeByTypeCode8WithoutMesh) {
+    obj* o = new obj(nullptr, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, nullptr, 8, 0);
+    elipsoid* e = dynamic_cast<elipsoid*>(o->geometrie);
+    ASSERT_NE(e, nullptr);
+    expectVec(e->radien, 0, 0, 0);
+    expectVec(e->mitte, 0, 0, 0);
+    expectVec(e->drehung, 0, 0, 0);
+    EXPECT_EQ(e->netz, nullptr);
+    expectNoMeshHooks(*e);
+    delete o;
+}

@@ -1,0 +1,426 @@
+// The z-buffer renderer, with the front end's drawing primitives replaced by a recorder.
+// The grid is 20 x 20 (21 x 21 pixels); the camera sits at the origin and looks along +z, so grid
+// pixel (x, y) looks along (x/20 - 0.5, y/20 - 0.5, 1) and is drawn at window row 20 - y.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/quolve.h"
+#include "render/zbuffer.h"
+#include "support/szene.h"
+
+namespace {
+
+struct Zug {
+    char art;  // 'c' writecxy, 'b' writecboxxy
+    int x, y, w, h, s;
+    cbyte c;
+    bool zmodus;
+};
+std::vector<Zug> zuege;
+
+bool gleich(cbyte a, cbyte b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool nah(cbyte a, cbyte b) { return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1; }
+std::string text(cbyte c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+using Pos = std::pair<int, int>;  // window column, window row
+
+// What the window shows after the draws: the last colour at each logical pixel.
+std::map<Pos, cbyte> bild() {
+    std::map<Pos, cbyte> b;
+    for (const Zug& z : zuege)
+        for (int y = z.y; y < z.y + z.h; ++y)
+            for (int x = z.x; x < z.x + z.w; ++x) b[{x, y}] = z.c;
+    return b;
+}
+
+const cbyte ROT(255, 0, 0), GRUEN(0, 255, 0), SCHWARZ(0, 0, 0);
+// Background (0.2, 0.4, 0.6) seen along a horizontal direction, where the zenith factor is 1.
+const cbyte HORIZONT(51, 102, 153);
+
+class Zbuf : public Szene {
+protected:
+    void SetUp() override {
+        Szene::SetUp();
+        altobjekt = pray.zobjekt;
+        altgespart = pray.gespart;
+        altmehr = pray.mehr;
+        w->kamera = vector(0, 0, 0);
+        w->blick = vector(0, 0, 1);
+        w->breite = w->hoehe = 20;
+        rechteck(0, 0, 20, 20, 1);
+        w->methode = 0;
+        w->hintergrund = color(0.2f, 0.4f, 0.6f);
+        zuege.clear();
+    }
+    void TearDown() override {
+        zuege.clear();
+        pray.zobjekt = altobjekt;
+        pray.gespart = altgespart;
+        pray.mehr = altmehr;
+        Szene::TearDown();
+    }
+    obj* altobjekt = nullptr;
+    uint32_t altgespart = 0, altmehr = 0;
+    void rechteck(int x1, int y1, int x2, int y2, int s) {
+        w->x1 = x1;
+        w->y1 = y1;
+        w->x2 = x2;
+        w->y2 = y2;
+        w->pixskala = s;
+    }
+    // One render through the entry of the dispatcher; its standard output.
+    std::string render(unsigned short p = 0) {
+        zuege.clear();
+        testing::internal::CaptureStdout();
+        pray.rayzbuffer(static_cast<unsigned short>(w->x1), static_cast<unsigned short>(w->y1),
+                        static_cast<unsigned short>(w->x2), static_cast<unsigned short>(w->y2),
+                        static_cast<unsigned short>(w->pixskala), p);
+        return testing::internal::GetCapturedStdout();
+    }
+    // The ray tracer's own colour of window pixel (x, row).
+    cbyte getraced(int x, int row) {
+        color c;
+        pray.showpoint(static_cast<unsigned short>(x), static_cast<unsigned short>(row), w, &c);
+        return cbyte(c);
+    }
+    // A red sphere A (0, 0, 5) radius 1 and a green sphere B (0, 0, 8) radius 2, in either order.
+    void zweikugeln(bool rotzuerst) {
+        Material rot, gruen;
+        rot.farbe = color(1, 0, 0);
+        gruen.farbe = color(0, 1, 0);
+        obj* a = rotzuerst ? kugel(nullptr, vector(0, 0, 5), 1, rot) : kugel(nullptr, vector(0, 0, 8), 2, gruen);
+        if (rotzuerst)
+            kugel(a, vector(0, 0, 8), 2, gruen);
+        else
+            kugel(a, vector(0, 0, 5), 1, rot);
+        baue(a);
+    }
+};
+
+}  // namespace
+
+// The primitives live in the program; here they only record what the renderer asks for.
+void writexy(unsigned short, unsigned short, unsigned short) { ADD_FAILURE() << "writexy"; }
+void writecxy(unsigned short x, unsigned short y, unsigned short s, cbyte c) {
+    zuege.push_back({'c', x, y, 1, 1, s, c, pray.zmodus});
+}
+void writecboxxy(unsigned short x, unsigned short y, unsigned short w, unsigned short h, unsigned short s, cbyte c) {
+    zuege.push_back({'b', x, y, w, h, s, c, pray.zmodus});
+}
+
+// Row 10 looks horizontally, along (u, 0, 1) with u = x/20 - 0.5. A is hit for |u| <= 0.2 (its
+// centre line passes 5u/sqrt(1+u^2) from the ray), B for |u| <= 0.25. The preview points of A
+// project to u in [-0.253, 0.202], of B to [-0.336, 0.251]: with the margin of 0.01 the columns
+// 4..14 and 3..15 are scanned, and the same rows.
+TEST_F(Zbuf, FlatPictureOfTwoSpheresWorkedOutByHand) {
+    struct Fall {
+        uint8_t methode;
+        bool rotzuerst;
+        const char* zeile10;  // '.' never drawn, H background, R red, G green, K black
+    } faelle[] = {
+        {0, true, "...HHGRRRRRRRRRG....."},
+        {0, false, "...HHGRRRRRRRRRG....."},
+        // "RD": the colour is the radiosity colour, black without a mesh; misses as in "ZB".
+        {3, true, "...HHKKKKKKKKKKK....."},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(std::to_string(f.methode) + (f.rotzuerst ? " red first" : " green first"));
+        delete ptree;
+        ptree = nullptr;
+        zweikugeln(f.rotzuerst);
+        w->methode = f.methode;
+        EXPECT_EQ(render(), "Fertig ray::rayzbuffer\n");
+        EXPECT_FALSE(pray.zmodus);
+        const std::map<Pos, cbyte> b = bild();
+        for (const Zug& z : zuege) {
+            ASSERT_EQ(z.art, 'c');
+            EXPECT_EQ(z.s, 1);
+            EXPECT_TRUE(z.zmodus);
+            // Inside the union of the two scanned squares.
+            EXPECT_TRUE(z.x >= 3 && z.x <= 15 && z.y >= 5 && z.y <= 17) << z.x << "," << z.y;
+        }
+        std::string zeile;
+        for (int x = 0; x <= 20; ++x) {
+            auto it = b.find({x, 10});
+            char k = '?';
+            if (it == b.end())
+                k = '.';
+            else if (gleich(it->second, HORIZONT))
+                k = 'H';
+            else if (gleich(it->second, ROT))
+                k = 'R';
+            else if (gleich(it->second, GRUEN))
+                k = 'G';
+            else if (gleich(it->second, SCHWARZ))
+                k = 'K';
+            zeile += k;
+        }
+        EXPECT_EQ(zeile, f.zeile10);
+        // Column 10 by grid row: the same spheres, window row 20 - y.
+        for (int y = 0; y <= 20; ++y) {
+            auto it = b.find({10, 20 - y});
+            const bool gezeichnet = it != b.end();
+            EXPECT_EQ(gezeichnet, y >= 3 && y <= 15) << y;
+            if (f.methode != 0 || y < 5 || y > 15) continue;
+            EXPECT_TRUE(gleich(it->second, y == 5 || y == 15 ? GRUEN : ROT)) << y;
+        }
+    }
+}
+
+TEST_F(Zbuf, EqualDepthKeepsTheObjectDrawnFirst) {
+    Material rot, gruen;
+    rot.farbe = color(1, 0, 0);
+    gruen.farbe = color(0, 1, 0);
+    w->ambient = color(1, 1, 1);  // "ZR" then shows the object colour as well
+    for (uint8_t methode : {0, 1})
+        for (bool rotzuerst : {true, false}) {
+            delete ptree;
+            ptree = nullptr;
+            obj* a = kugel(nullptr, vector(0, 0, 5), 1, rotzuerst ? rot : gruen);
+            kugel(a, vector(0, 0, 5), 1, rotzuerst ? gruen : rot);
+            baue(a);
+            w->methode = methode;
+            render();
+            const cbyte c = bild()[{10, 10}];
+            EXPECT_TRUE(gleich(c, rotzuerst ? ROT : GRUEN)) << int(methode) << " " << rotzuerst << " " << text(c);
+        }
+}
+
+TEST_F(Zbuf, HitCloserThanTheToleranceIsNoHit) {
+    // A wall at z = 0.003: along (u, 0, 1) it is 0.003 sqrt(1 + u^2) away, a squared distance of
+    // at most 1e-5 for |u| <= 1/3. Those pixels are neither drawn nor given the background. Its
+    // corners project far outside the view: the whole grid is scanned.
+    Material rot;
+    rot.farbe = color(1, 0, 0);
+    baue(ebenez(nullptr, 0.003f, false, 50, rot));
+    render();
+    const std::map<Pos, cbyte> b = bild();
+    std::string zeile;
+    for (int x = 0; x <= 20; ++x) zeile += b.count({x, 10}) ? (gleich(b.at({x, 10}), ROT) ? 'R' : '?') : '.';
+    EXPECT_EQ(zeile, "RRRR.............RRRR");
+    EXPECT_TRUE(b.count({0, 0}) && b.count({20, 20}));
+    for (const Zug& z : zuege) EXPECT_TRUE(z.x >= 0 && z.x <= 20 && z.y >= 0 && z.y <= 20);
+}
+
+TEST_F(Zbuf, ObjectsOutsideTheViewScanOnlyTheEdgeTheirBoxStartsFrom) {
+    // A grid of 200 x 20. A unit sphere 5 ahead projects to [0.247, 0.702] of the square: the
+    // columns 47..142 and the rows 4..14 with the margin. One left of the view keeps max.x = 0
+    // and scans the columns 0..trunc(200 * 0.01); one to the right keeps min.x = 1 and scans
+    // 198..200; likewise rows. A sphere behind the eye is projected through it onto the middle;
+    // every ray misses it. Every scanned pixel shows the background.
+    rechteck(0, 0, 200, 20, 1);
+    struct Fall {
+        const char* name;
+        vector mitte;
+        int x1, x2, y1, y2;  // grid pixels expected, bounds included
+    } faelle[] = {
+        {"links", vector(-10, 0, 5), 0, 2, 4, 14},     {"rechts", vector(10, 0, 5), 198, 200, 4, 14},
+        {"oben", vector(0, 10, 5), 47, 142, 19, 20},   {"unten", vector(0, -10, 5), 47, 142, 0, 0},
+        {"hinten", vector(0, 0, -5), 47, 142, 4, 14},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        delete ptree;
+        ptree = nullptr;
+        Material rot;
+        rot.farbe = color(1, 0, 0);
+        baue(kugel(nullptr, f.mitte, 1, rot));
+        render();
+        std::set<Pos> gezeichnet;
+        for (const Zug& z : zuege) {
+            EXPECT_TRUE(gezeichnet.insert({z.x, 20 - z.y}).second) << "twice";
+            EXPECT_FALSE(gleich(z.c, ROT));
+        }
+        std::set<Pos> erwartet;
+        for (int y = f.y1; y <= f.y2; ++y)
+            for (int x = f.x1; x <= f.x2; ++x) erwartet.insert({x, y});
+        EXPECT_EQ(gezeichnet, erwartet);
+    }
+    // The eye inside a sphere: its preview points lie in the eye's plane and around it.
+    delete ptree;
+    ptree = nullptr;
+    baue(kugel(nullptr, vector(0, 0, 0), 10));
+    render();
+    EXPECT_FALSE(zuege.empty());
+    for (const Zug& z : zuege) EXPECT_TRUE(z.x >= 0 && z.x <= 200 && z.y >= 0 && z.y <= 20);
+}
+
+TEST_F(Zbuf, RectangleGivesOnlyTheGridSizeAndTheWorldsRectangleIsUsed) {
+    zweikugeln(true);
+    render();
+    const std::vector<Zug> vorher = zuege;
+    ASSERT_FALSE(vorher.empty());
+    // Another place, pixel scale 3; the arguments of the entry are not what counts.
+    rechteck(7, 3, 27, 23, 3);
+    zuege.clear();
+    testing::internal::CaptureStdout();
+    pray.rayzbuffer(0, 0, 5, 5, 1, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(zuege.size(), vorher.size());
+    for (size_t k = 0; k < zuege.size(); ++k) {
+        EXPECT_EQ(zuege[k].x, vorher[k].x);
+        EXPECT_EQ(zuege[k].y, vorher[k].y);
+        EXPECT_EQ(zuege[k].s, 3);
+        EXPECT_TRUE(gleich(zuege[k].c, vorher[k].c));
+    }
+}
+
+TEST_F(Zbuf, EmptyOrInvertedRectangleDrawsNothing) {
+    zweikugeln(true);
+    const int faelle[][4] = {{20, 0, 0, 20}, {0, 20, 20, 0}, {5, 0, 5, 20}, {0, 5, 20, 5}};
+    for (uint8_t methode : {0, 1})
+        for (const auto& r : faelle) {
+            w->methode = methode;
+            rechteck(r[0], r[1], r[2], r[3], 1);
+            EXPECT_EQ(render(4), "Fertig ray::rayzbuffer\n");
+            EXPECT_TRUE(zuege.empty());
+            EXPECT_FALSE(pray.zmodus);
+        }
+}
+
+// "ZR" is the ray tracer's picture: the background pass gives every window pixel of columns
+// 0..19 and rows 1..20 its background, and the object pass the traced colour of the visible
+// object. Grid column 20 and window row 0 get object pixels only.
+TEST_F(Zbuf, ShadedPictureEqualsTheRayTracedOne) {
+    Material rot, gruen, blau;
+    rot.farbe = color(1, 0.2f, 0.2f);
+    rot.glanz = 0.5f;
+    rot.glanzexp = 10;
+    rot.reflexion = 0.3f;
+    gruen.farbe = color(0.2f, 1, 0.2f);
+    blau.farbe = color(0.3f, 0.3f, 1);
+    obj* a = kugel(nullptr, vector(0, 0, 5), 1, rot);
+    obj* o = kugel(a, vector(0, 0, 8), 2, gruen);
+    o = kugel(o, vector(0, 4, 8), 1, blau);  // reaches the top row
+    kugel(o, vector(4, 0, 8), 1, blau);      // reaches column 20
+    baue(a);
+    neuelampe(vector(-3, 5, -2), color(1, 1, 1), 20);
+    w->ambient = color(0.1f, 0.1f, 0.1f);
+    w->methode = 1;
+    struct Kamera {
+        vector ort, blick;
+        int toleranz;  // a turned camera normalises before turning, the tracer after
+    } kameras[] = {{vector(0, 0, 0), vector(0, 0, 1), 0}, {vector(1.5f, 1, -1), unit(vector(-0.3f, -0.2f, 1)), 1}};
+    for (const Kamera& k : kameras) {
+        SCOPED_TRACE("tolerance " + std::to_string(k.toleranz));
+        w->kamera = k.ort;
+        w->blick = k.blick;
+        EXPECT_EQ(render(0), "Fertig ray::rayzbuffer\n");
+        const std::map<Pos, cbyte> b = bild();
+        int kante = 0;
+        for (int row = 0; row <= 20; ++row)
+            for (int x = 0; x <= 20; ++x) {
+                auto it = b.find({x, row});
+                const bool rand = row == 0 || x == 20;
+                if (it == b.end()) {
+                    EXPECT_TRUE(rand) << x << "," << row << " not drawn";
+                    continue;
+                }
+                if (rand) ++kante;
+                const cbyte t = getraced(x, row);
+                if (k.toleranz == 0)
+                    EXPECT_TRUE(gleich(it->second, t)) << x << "," << row << " " << text(it->second) << " " << text(t);
+                else
+                    EXPECT_TRUE(nah(it->second, t)) << x << "," << row << " " << text(it->second) << " " << text(t);
+            }
+        EXPECT_GT(kante, 0);
+        EXPECT_LT(kante, 41);
+        // The pixel-by-pixel background pass draws its 400 pixels first; the object pass after it
+        // does not depend on how the background was made.
+        ASSERT_GT(zuege.size(), 400u);
+        const std::vector<Zug> objektpass(zuege.begin() + 400, zuege.end());
+        render(4);
+        ASSERT_GE(zuege.size(), objektpass.size());
+        const size_t anfang = zuege.size() - objektpass.size();
+        for (size_t n = 0; n < objektpass.size(); ++n) {
+            const Zug& z = zuege[anfang + n];
+            ASSERT_TRUE(z.art == 'c' && z.x == objektpass[n].x && z.y == objektpass[n].y && gleich(z.c, objektpass[n].c))
+                << n;
+        }
+        for (size_t n = 0; n < anfang; ++n) EXPECT_TRUE(zuege[n].x < 20 && zuege[n].y > 0);
+    }
+}
+
+// Without objects only the background pass draws. With p = 0 it is the tracer's background
+// pixel by pixel; with p != 0 corner samples, each traced once, and blocks filled from equal ones.
+TEST_F(Zbuf, BackgroundPassOfShadedMode) {
+    w->methode = 1;
+    w->kamera = vector(0, 0, 0);
+    w->blick = unit(vector(0.2f, -0.4f, 1));
+    for (uint8_t methode : {0, 3}) {
+        w->methode = methode;
+        render(4);
+        EXPECT_TRUE(zuege.empty()) << "no background pass";
+    }
+    w->methode = 1;
+    for (unsigned short p : {0, 1, 4, 1000}) {
+        SCOPED_TRACE("p=" + std::to_string(p));
+        render(p);
+        std::set<Pos> proben, bedeckt;
+        for (const Zug& z : zuege)
+            if (z.art == 'c') {
+                EXPECT_TRUE(proben.insert({z.x, z.y}).second) << "sampled twice " << z.x << "," << z.y;
+                EXPECT_TRUE(nah(z.c, getraced(z.x, z.y))) << z.x << "," << z.y;
+                bedeckt.insert({z.x, z.y});
+            }
+        for (const Zug& z : zuege) {
+            if (z.art != 'b') continue;
+            EXPECT_NE(p, 0);
+            // A block spans its corner samples and takes their common colour.
+            const int xe = z.x + z.w - 1, ye = z.y + z.h - 1;
+            for (Pos q : {Pos{z.x, z.y}, Pos{xe, z.y}, Pos{z.x, ye}, Pos{xe, ye}}) {
+                EXPECT_TRUE(proben.count(q)) << q.first << "," << q.second;
+                for (const Zug& s : zuege)
+                    if (s.art == 'c' && s.x == q.first && s.y == q.second) {
+                        EXPECT_TRUE(gleich(s.c, z.c));
+                    }
+            }
+            EXPECT_FALSE(z.w - 1 > p && z.h - 1 > p) << "block over the limit filled";
+            for (int y = z.y; y <= ye; ++y)
+                for (int x = z.x; x <= xe; ++x) bedeckt.insert({x, y});
+        }
+        std::set<Pos> erwartet;
+        for (int row = 1; row <= 20; ++row)
+            for (int x = 0; x < 20; ++x) erwartet.insert({x, row});
+        EXPECT_EQ(bedeckt, erwartet);
+        if (p == 0) {
+            EXPECT_EQ(proben.size(), 400u);
+        }
+    }
+    // A uniform background (fog) with a limit above the grid: the four corners and one fill.
+    w->nebel = 1;
+    render(1000);
+    ASSERT_EQ(zuege.size(), 5u);
+    const int ecken[4][2] = {{0, 20}, {19, 20}, {0, 1}, {19, 1}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(zuege[k].art, 'c');
+        EXPECT_EQ(zuege[k].x, ecken[k][0]);
+        EXPECT_EQ(zuege[k].y, ecken[k][1]);
+    }
+    EXPECT_EQ(zuege[4].art, 'b');
+    EXPECT_EQ(zuege[4].x, 0);
+    EXPECT_EQ(zuege[4].y, 1);
+    EXPECT_EQ(zuege[4].w, 20);
+    EXPECT_EQ(zuege[4].h, 20);
+    EXPECT_TRUE(gleich(zuege[4].c, cbyte(229, 229, 229)));
+}
+
+TEST_F(Zbuf, StoreThatCannotBeAllocatedIsFatal) {
+    rechteck(0, 0, 30000, 30000, 1);
+    // 3.6 GB of depth store cannot be had below this limit.
+    auto knapp = [] {
+        rlimit r;
+        r.rlim_cur = r.rlim_max = 1UL << 31;
+        setrlimit(RLIMIT_AS, &r);
+        pray.rayzbuffer(0, 0, 30000, 30000, 1, 0);
+    };
+    EXPECT_EXIT(knapp(), ::testing::ExitedWithCode(1), "^Ray: Nicht genügend Speicher beim Anlegen eines Objekts!\n$");
+}
