@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "geometry/sphere.h"
+#include "radiosity/patches.h"
 
 // Corners of each face, vertex 0 first.
 static const unsigned char seitenecken[6][4] = {{0, 1, 2, 3}, {1, 5, 6, 2}, {0, 4, 7, 3},
                                                  {0, 1, 5, 4}, {3, 2, 6, 7}, {4, 5, 6, 7}};
 
-// The mesh classes arrive with the radiosity pass; until then netz stays null. The faces go
-// after this body, face 5 first.
-block::~block() {}
+// The faces go after this body, face 5 first.
+block::~block() { delete netz; }
 
 void block::setvector(unsigned char i, vector v) {
     if (i > 7) return;
@@ -79,9 +79,11 @@ bool block::getpoints(vector* p, unsigned short i) {
     return true;
 }
 
-void block::createpatch(float, float) {}
+void block::createpatch(float minflaeche, float e) {
+    neuesnetz<blockpatch>(&netz, minflaeche, e, ecke[0], ecke[1], ecke[2], ecke[3], ecke[4],
+                          ecke[5], ecke[6], ecke[7]);
+}
 
-patchtreelist* block::getpatchlist() { return nullptr; }
+patchtreelist* block::getpatchlist() { return netzliste(netz); }
 
-// Without a mesh there is no radiosity light: black.
-color block::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }
+color block::getpatchcolor(vector a, vector b, vector d) { return netzfarbe(netz, a, b, d); }

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "geometry/sphere.h"
+#include "radiosity/patches.h"
 
-// The mesh classes arrive with the radiosity pass; until then netz stays null.
-cone::~cone() {}
+cone::~cone() { delete netz; }
 
 void cone::setcone(vector A, vector B, float r, float res, float uw) {
     punkta = A;
@@ -98,9 +98,10 @@ bool cone::getpoints(vector* p, unsigned short i) {
     return true;
 }
 
-void cone::createpatch(float, float) {}
+void cone::createpatch(float minflaeche, float e) {
+    neuesnetz<zylinderpatch>(&netz, minflaeche, e, punkta, punktb, std::fabs(radius), reserve);
+}
 
-patchtreelist* cone::getpatchlist() { return nullptr; }
+patchtreelist* cone::getpatchlist() { return netzliste(netz); }
 
-// Without a mesh there is no radiosity light: black.
-color cone::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }
+color cone::getpatchcolor(vector a, vector b, vector d) { return netzfarbe(netz, a, b, d); }

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "geometry/sphere.h"
+#include "radiosity/patches.h"
 
 void eigeneachsen(vector mitte, vector w, vector O, vector D, vector* L, vector* E) {
     *L = mitte - O;
@@ -19,8 +20,7 @@ void rotationback(vector* v, vector w) {
     rotation(v, o, vector(-w.x, 0, 0));
 }
 
-// The mesh classes arrive with the radiosity pass; until then netz stays null.
-elipsoid::~elipsoid() {}
+elipsoid::~elipsoid() { delete netz; }
 
 void elipsoid::setelip(vector m, vector w, vector r) {
     mitte = m;
@@ -97,9 +97,10 @@ bool elipsoid::getpoints(vector* p, unsigned short i) {
     return wuerfelpunkt(p, mitte, groesster(radien) + 0.01f, i);
 }
 
-void elipsoid::createpatch(float, float) {}
+void elipsoid::createpatch(float minflaeche, float e) {
+    neuesnetz<ellippatch>(&netz, minflaeche, e, mitte, radien, drehung);
+}
 
-patchtreelist* elipsoid::getpatchlist() { return nullptr; }
+patchtreelist* elipsoid::getpatchlist() { return netzliste(netz); }
 
-// Without a mesh there is no radiosity light: black.
-color elipsoid::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }
+color elipsoid::getpatchcolor(vector a, vector b, vector d) { return netzfarbe(netz, a, b, d); }

@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 #include "radiosity/patches.h"
 
@@ -143,16 +142,10 @@ bool polygon::getpoints(vector* p, unsigned short i) {
     return false;
 }
 
-void polygon::createpatch(float minA, float e) {
-    delete netz;
-    netz = nullptr;
-    netz = new (std::nothrow) polypatch(minA, e, anzahl, punkt[0], punkt[1], punkt[2], punkt[3]);
-    allocerror(netz);
+void polygon::createpatch(float minflaeche, float e) {
+    neuesnetz<polypatch>(&netz, minflaeche, e, anzahl, punkt[0], punkt[1], punkt[2], punkt[3]);
 }
 
-// Without a mesh there are no elements and no radiosity light.
-patchtreelist* polygon::getpatchlist() { return netz != nullptr ? netz->baeume : nullptr; }
+patchtreelist* polygon::getpatchlist() { return netzliste(netz); }
 
-color polygon::getpatchcolor(vector a, vector b, vector d) {
-    return netz != nullptr ? netz->getpatchcolor(a, b, d) : color(0, 0, 0);
-}
+color polygon::getpatchcolor(vector a, vector b, vector d) { return netzfarbe(netz, a, b, d); }

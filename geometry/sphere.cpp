@@ -1,7 +1,6 @@
 #include "geometry/sphere.h"
 
 #include <cmath>
-#include <new>
 
 #include "radiosity/patches.h"
 
@@ -92,16 +91,10 @@ bool sphere::getpoints(vector* p, unsigned short i) {
     return wuerfelpunkt(p, mitte, radius + 0.01f, i);
 }
 
-void sphere::createpatch(float minA, float e) {
-    delete netz;
-    netz = nullptr;
-    netz = new (std::nothrow) spherepatch(minA, e, mitte, radius);
-    allocerror(netz);
+void sphere::createpatch(float minflaeche, float e) {
+    neuesnetz<spherepatch>(&netz, minflaeche, e, mitte, radius);
 }
 
-// Without a mesh there are no elements and no radiosity light.
-patchtreelist* sphere::getpatchlist() { return netz != nullptr ? netz->baeume : nullptr; }
+patchtreelist* sphere::getpatchlist() { return netzliste(netz); }
 
-color sphere::getpatchcolor(vector a, vector b, vector d) {
-    return netz != nullptr ? netz->getpatchcolor(a, b, d) : color(0, 0, 0);
-}
+color sphere::getpatchcolor(vector a, vector b, vector d) { return netzfarbe(netz, a, b, d); }

@@ -5,9 +5,9 @@
 
 #include "geometry/elipsoid.h"
 #include "geometry/sphere.h"
+#include "radiosity/patches.h"
 
-// The mesh classes arrive with the radiosity pass; until then netz stays null.
-torus::~torus() {}
+torus::~torus() { delete netz; }
 
 void torus::settorus(vector m, float R, float r, vector w) {
     mitte = m;
@@ -105,9 +105,10 @@ bool torus::getpoints(vector* p, unsigned short i) {
     return wuerfelpunkt(p, mitte, ringradius + rohrradius + 0.01f, i);
 }
 
-void torus::createpatch(float, float) {}
+void torus::createpatch(float minflaeche, float e) {
+    neuesnetz<toruspatch>(&netz, minflaeche, e, mitte, ringradius, rohrradius, drehung);
+}
 
-patchtreelist* torus::getpatchlist() { return nullptr; }
+patchtreelist* torus::getpatchlist() { return netzliste(netz); }
 
-// Without a mesh there is no radiosity light: black.
-color torus::getpatchcolor(vector, vector, vector) { return color(0, 0, 0); }
+color torus::getpatchcolor(vector a, vector b, vector d) { return netzfarbe(netz, a, b, d); }

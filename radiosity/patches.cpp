@@ -106,7 +106,9 @@ void pointlist::listpointlist() {
                   << v->punkt.z << "\n";
 }
 
-void pointlist::printpoint() { std::cerr << "Point = " << punkt.x << " " << punkt.y << " " << punkt.z; }
+void pointlist::printpoint() {
+    std::cerr << "Point = " << punkt.x << " " << punkt.y << " " << punkt.z;
+}
 
 // ---- patchtree ----
 
@@ -436,6 +438,12 @@ color patch::getpatchcolor(vector, vector p, vector d) {
         }
         s = (q + s) * 0.5f;
     }
+}
+
+patchtreelist* netzliste(patch* netz) { return netz != nullptr ? netz->baeume : nullptr; }
+
+color netzfarbe(patch* netz, vector a, vector b, vector d) {
+    return netz != nullptr ? netz->getpatchcolor(a, b, d) : color(0, 0, 0);
 }
 
 // ---- polypatch ----

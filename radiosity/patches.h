@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include <new>
+
+#include "geometry/obj.h"
 #include "geometry/vect.h"
 
 class patch;
@@ -222,5 +225,20 @@ public:
     vector transform(vector v);
     [[noreturn]] void fehler(const char* str);
 };
+
+// The mesh hooks every primitive shares. Without a mesh there are no elements and no
+// radiosity light.
+patchtreelist* netzliste(patch* netz);
+color netzfarbe(patch* netz, vector a, vector b, vector d);
+
+// Replaces the mesh in *netz by a new T built from args.
+template <class T, class... A>
+void neuesnetz(patch** netz, A... args) {
+    delete *netz;
+    *netz = nullptr;
+    T* n = new (std::nothrow) T(args...);
+    allocerror(n);
+    *netz = n;
+}
 
 #endif

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "support/geomtest.h"
+#include "support/netztest.h"
 
 namespace {
 
@@ -169,4 +170,15 @@ TEST(Block, MadeByTypeCode11WithoutMesh) {
     EXPECT_FALSE(shoot(*b, vector(0, 0, -5), vector(0, 0, 1)).ok);
     expectNoMeshHooks(*b);
     delete o;
+}
+
+TEST(Block, MeshHookMeshesTheSixFaces) {
+    pruefeNetzHaken<block, blockpatch>(
+        [](block& b) {
+            for (unsigned char i = 0; i < 8; i++) b.setvector(i, cube[i]);
+        },
+        1.0f, 24, [](blockpatch& n, grobj&) {
+            expectVec(n.ecke[6], 1, 1, 1);
+            expectVec(n.baeume->baum->normale, 0, 0, -1);
+        });
 }

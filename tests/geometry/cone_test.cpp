@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "support/geomtest.h"
+#include "support/netztest.h"
 
 namespace {
 
@@ -183,4 +184,22 @@ TEST(Cone, MadeByTypeCode9WithoutMesh) {
     EXPECT_EQ(c->netz, nullptr);
     expectNoMeshHooks(*c);
     delete o;
+}
+
+TEST(Cone, MeshHookTakesRadiusAndSpareValue) {
+    // Radii 1 and 0.5: rho = 0.75, trunc(3 / 0.785) + 1 = 4 bands of 12 elements.
+    pruefeNetzHaken<cone, zylinderpatch>(
+        [](cone& c) { c.setcone(vector(0, 0, 0), vector(0, 0, 3), -1, 0.5f, 0); }, 100.0f, 48,
+        [](zylinderpatch& n, grobj&) {
+            EXPECT_EQ(n.radiusa, 1.0f);
+            EXPECT_EQ(n.radiusb, 0.5f);
+            EXPECT_EQ(n.hoehe, 3.0f);
+        });
+}
+
+TEST(Cone, MeshOfZeroLengthAxisEndsWithStatus255) {
+    cone c;
+    c.setcone(vector(1, 2, 3), vector(1, 2, 3), 1, 0, 0);
+    EXPECT_EXIT(c.createpatch(0.1f, 0), ::testing::ExitedWithCode(255),
+                "^Fehler: zylinderpatch::fehler\\(char \\*str\\)hoehe=0!\n$");
 }

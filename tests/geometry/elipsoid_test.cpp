@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/geomtest.h"
+#include "support/netztest.h"
 
 namespace {
 
@@ -139,4 +140,18 @@ TEST(Elipsoid, MadeByTypeCode8WithoutMesh) {
     EXPECT_EQ(e->netz, nullptr);
     expectNoMeshHooks(*e);
     delete o;
+}
+
+TEST(Elipsoid, MeshHookMeshesTheTurnedBody) {
+    pruefeNetzHaken<elipsoid, ellippatch>(
+        [](elipsoid& e) {
+            e.mitte = vector(1, 0, 0);
+            e.radien = vector(2, 1, 1);
+            e.drehung = vector(0, 0.5f, 0);
+        },
+        10.0f, 264, [](ellippatch& n, grobj&) {
+            expectVec(n.radien, 2, 1, 1);
+            expectVec(n.drehung, 0, 0.5f, 0);
+            expectVec(n.punkte->punkt, 1, 1, 0);  // the upper pole
+        });
 }

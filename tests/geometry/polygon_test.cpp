@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "radiosity/patches.h"
 #include "support/geomtest.h"
+#include "support/netztest.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -190,48 +189,28 @@ TEST(Polygon, NoMeshAnswersSafely) {
     EXPECT_EQ(c.r + c.g + c.b, 0);
 }
 
-TEST_F(Square, MeshHookBuildsReplacesAndFrees) {
-    float altA = minA;
-    unsigned long vorher = lebendeelemente();
-    q.createpatch(1, 2);
-    auto* netz = dynamic_cast<polypatch*>(q.netz);
-    ASSERT_NE(netz, nullptr);
-    EXPECT_EQ(netz->anzahl, 4);
-    EXPECT_EQ(q.getpatchlist(), netz->baeume);
-    EXPECT_EQ(lebendeelemente() - vorher, 4u);
-    q.createpatch(0.25f, 2);
-    EXPECT_EQ(lebendeelemente() - vorher, 4u * 3);
-    // Seen from above, the colour of the vertex means.
-    for (patchtreelist* l = q.getpatchlist(); l != nullptr; l = l->naechst) {
-        std::vector<patchtree*> offen{l->baum};
-        while (!offen.empty()) {
-            patchtree* t = offen.back();
-            offen.pop_back();
-            if (t->blatt()) {
-                t->farbe = color(0.2f, 0.4f, 0.6f);
-                t->setpatchtreecolor(0.5f);
-            } else {
-                offen.push_back(t->teil1);
-                offen.push_back(t->teil2);
+TEST(Polygon, MeshHookBuildsReplacesAndFrees) {
+    pruefeNetzHaken<polygon, polypatch>(
+        [](polygon& q) {
+            q.setvector(0, vector(0, 0, 0));
+            q.setvector(1, vector(1, 0, 0));
+            q.setvector(2, vector(1, 1, 0));
+            q.setvector(3, vector(0, 1, 0));
+        },
+        0.25f, 4, [](polypatch& n, grobj& g) {
+            EXPECT_EQ(n.anzahl, 4);
+            // Seen from above, the mean of what the leaves gave their vertices.
+            for (patchtreelist* l = n.baeume; l != nullptr; l = l->naechst) {
+                for (patchtree* t : {l->baum->teil1, l->baum->teil2}) {
+                    ASSERT_TRUE(t->blatt());
+                    t->farbe = color(0.2f, 0.4f, 0.6f);
+                    t->setpatchtreecolor(0.5f);
+                }
             }
-        }
-    }
-    color c = q.getpatchcolor(vector(0.3f, 0.6f, 5), vector(0.3f, 0.6f, 0), vector(0, 0, -1));
-    EXPECT_NEAR(c.r, 0.1f, 1e-6);
-    EXPECT_NEAR(c.g, 0.2f, 1e-6);
-    EXPECT_NEAR(c.b, 0.3f, 1e-6);
-    minA = altA;
-}
-
-TEST(Polygon, MeshIsFreedWithThePolygon) {
-    float altA = minA;
-    unsigned long vorher = lebendeelemente();
-    {
-        polygon t;
-        setTriangle(t);
-        t.createpatch(1, 0);
-        EXPECT_EQ(lebendeelemente() - vorher, 2u);
-    }
-    EXPECT_EQ(lebendeelemente(), vorher);
-    minA = altA;
+            color c =
+                g.getpatchcolor(vector(0.3f, 0.6f, 5), vector(0.3f, 0.6f, 0), vector(0, 0, -1));
+            EXPECT_NEAR(c.r, 0.1f, 1e-6);
+            EXPECT_NEAR(c.g, 0.2f, 1e-6);
+            EXPECT_NEAR(c.b, 0.3f, 1e-6);
+        });
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "radiosity/patches.h"
 #include "support/geomtest.h"
+#include "support/netztest.h"
 
 #include <cmath>
 
@@ -144,31 +144,18 @@ TEST(Sphere, NoMeshAnswersSafely) {
 }
 
 TEST(Sphere, MeshHookBuildsReplacesAndFrees) {
-    float altA = minA;
-    unsigned long vorher = lebendeelemente();
-    {
-        star st;
-        st.setsphere(vector(0, 0, 5), 1, 0, 0);
-        grobj& g = st;
-        g.createpatch(10, 0.5f);
-        auto* netz = dynamic_cast<spherepatch*>(st.netz);
-        ASSERT_NE(netz, nullptr);
-        EXPECT_EQ(g.getpatchlist(), netz->baeume);
-        unsigned long eins = lebendeelemente();
-        EXPECT_EQ(eins - vorher, 264u);
-        EXPECT_EQ(netz->baeume->baum->energie, 0.5f * netz->baeume->baum->flaeche);
-        // A second render builds a fresh mesh and frees the old one.
-        g.createpatch(10, 0);
-        EXPECT_EQ(lebendeelemente(), eins);
-        for (patchtreelist* l = g.getpatchlist(); l != nullptr; l = l->naechst) {
-            l->baum->farbe = color(0.5f, 1, 0);
-            l->baum->setpatchtreecolor(1);
-        }
-        color c = g.getpatchcolor(vector(0, 0, 0), vector(0, 0, 4), vector(0, 0, 1));
-        EXPECT_NEAR(c.r, 0.5f, 1e-6);
-        EXPECT_NEAR(c.g, 1, 1e-6);
-        EXPECT_EQ(c.b, 0);
-    }
-    EXPECT_EQ(lebendeelemente(), vorher);
-    minA = altA;
+    pruefeNetzHaken<star, spherepatch>(
+        [](star& st) { st.setsphere(vector(0, 0, 5), 1, 0, 0); }, 10.0f, 264,
+        [](spherepatch& n, grobj& g) {
+            EXPECT_EQ(n.baeume->baum->energie, 0.5f * n.baeume->baum->flaeche);
+            for (patchtreelist* l = n.baeume; l != nullptr; l = l->naechst) {
+                l->baum->farbe = color(0.5f, 1, 0);
+                l->baum->setpatchtreecolor(1);
+            }
+            // Seen from the origin, the near side of the sphere.
+            color c = g.getpatchcolor(vector(0, 0, 0), vector(0, 0, 4), vector(0, 0, 1));
+            EXPECT_NEAR(c.r, 0.5f, 1e-6);
+            EXPECT_NEAR(c.g, 1, 1e-6);
+            EXPECT_EQ(c.b, 0);
+        });
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "support/geomtest.h"
+#include "support/netztest.h"
 
 namespace {
 
@@ -154,4 +155,15 @@ TEST(Torus, MadeByTypeCode10WithoutMesh) {
     EXPECT_EQ(t->netz, nullptr);
     expectNoMeshHooks(*t);
     delete o;
+}
+
+TEST(Torus, MeshHookMeshesTheTube) {
+    pruefeNetzHaken<torus, toruspatch>(
+        [](torus& t) { t.settorus(vector(0, 1, 0), 2, 0.5f, vector(0.3f, 0, 0)); }, 100.0f, 144,
+        [](toruspatch& n, grobj&) {
+            EXPECT_EQ(n.ringradius, 2.0f);
+            EXPECT_EQ(n.rohrradius, 0.5f);
+            expectVec(n.mitte, 0, 1, 0);
+            expectVec(n.drehung, 0.3f, 0, 0);
+        });
 }

@@ -533,7 +533,8 @@ TEST_F(Netz, SmallSphereHasTwelveSectors) {
     EXPECT_EQ(unten, 12);
     // Top cap: apex T, ring 1 at height 5/6 with radius sqrt(11)/6, 30 degrees wide.
     double rho = std::sqrt(11.0) / 6, halb = M_PI / 12;
-    double kappe = rho * std::sin(halb) * std::sqrt(1.0 / 36 + rho * rho * std::cos(halb) * std::cos(halb));
+    double kappe =
+        rho * std::sin(halb) * std::sqrt(1.0 / 36 + rho * rho * std::cos(halb) * std::cos(halb));
     EXPECT_NEAR(w[0]->flaeche, kappe, 1e-5);
     // The first ring-1 vertex and the last sector's right one are separate objects in one place.
     EXPECT_EQ(w[0]->p2, v[2]);
@@ -769,7 +770,8 @@ TEST_F(Netz, MeshesFreeEveryElement) {
 }
 
 TEST_F(Netz, EndlessRefinementEndsAsMemoryShortage) {
-    EXPECT_EXIT(polypatch(1e-9f, 0, 3, vector(0, 0, 0), vector(10, 0, 0), vector(0, 10, 0), vector()),
+    EXPECT_EXIT(polypatch(1e-9f, 0, 3, vector(0, 0, 0), vector(10, 0, 0), vector(0, 10, 0),
+                          vector()),
                 ::testing::ExitedWithCode(1),
                 "^Ray: Nicht genügend Speicher beim Anlegen eines Objekts!\n$");
 }

@@ -52,10 +52,9 @@ inline void expectPoints(grobj& g, std::initializer_list<PointCase> cases, unsig
     expectVec(p, 7, 7, 7);
 }
 
-// Before the radiosity meshes exist: no mesh is built, the list is null, the colour black, and
+// Before any mesh is built: the list is null, the colour black, and
 // the texture slot leaves the colour alone.
 inline void expectNoMeshHooks(grobj& g) {
-    g.createpatch(0.1f, 1.0f);
     EXPECT_EQ(g.getpatchlist(), nullptr);
     color c = g.getpatchcolor(vector(0, 0, 0), vector(0, 0, 1), vector(0, 0, 1));
     EXPECT_EQ(c.r, 0);
