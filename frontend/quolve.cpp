@@ -505,9 +505,11 @@ void anzeige() {
     }
     case 3:
         std::cout << "Radiosity\n";
+        pray.radiosity(x1, y1, x2, y2, s, p);
         break;
     case 4:
         std::cout << "Two Pass\n";
+        pray.calc2pass(x1, y1, x2, y2, s, p);
         break;
     default:
         std::cerr << "Falsche Methode = " << static_cast<char>(pwelt->methode) << ". Nicht definiert!\n";

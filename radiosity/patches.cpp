@@ -11,7 +11,7 @@
 
 float minA = 0;
 const float KLEINSTEFLAECHE = 0.01f;
-const unsigned MAXTIEFE = 40;
+const unsigned MAXTEILTIEFE = 40;
 const unsigned long MAXELEMENTE = 1ul << 22;
 
 namespace {
@@ -135,7 +135,7 @@ patchtree::~patchtree() {
 
 void patchtree::teile() {
     // NaN areas count as small enough; the depth limit stops what rounding would not.
-    if (!(flaeche > minA) || bautiefe >= MAXTIEFE) {
+    if (!(flaeche > minA) || bautiefe >= MAXTEILTIEFE) {
         mitte = neu<vector>(schwerpunkt(p1->punkt, p2->punkt, p3->punkt));
         return;
     }

@@ -17,7 +17,7 @@ extern float minA;
 extern const float KLEINSTEFLAECHE;
 // An element this many halvings below its root is not split further (rounding or a huge
 // area against a tiny minimum must not split without end).
-extern const unsigned MAXTIEFE;
+extern const unsigned MAXTEILTIEFE;
 // Live elements of all meshes together; one more counts as running out of memory.
 extern const unsigned long MAXELEMENTE;
 unsigned long lebendeelemente();

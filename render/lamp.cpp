@@ -10,7 +10,7 @@
 lamp::~lamp() { loescheliste(naechst, &lamp::naechst); }
 
 // A negative base with a fractional exponent has no power: no highlight then.
-static float glanzterm(float nh, obj* o) {
+float glanzterm(float nh, obj* o) {
     float s = static_cast<float>(std::pow(nh, o->glanzexp));
     if (std::isnan(s)) return 0;
     return s * o->glanz;

@@ -31,6 +31,8 @@ public:
 // Shading term g for light travelling along L (unit, light to point) onto a point of o with unit
 // normal N, seen along D; under "RDY" with the light-source switch the specular part alone.
 float lichtterm(vector L, vector D, vector N, obj* o);
+// (nh)^glanzexp * glanz of o; 0 where the power is not a number.
+float glanzterm(float nh, obj* o);
 // exp(d * k) rounded to float, k = -ln 2 / h; a half-distance h of 0 leaves only d = 0 lit.
 float abfall(float d, float h);
 // Angle in radians between L and the axis a; 0 when either is too short or the cosine

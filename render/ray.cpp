@@ -5,6 +5,7 @@
 
 #include "geometry/obj.h"
 #include "geometry/tree.h"
+#include "radiosity/patches.h"
 #include "render/lamp.h"
 #include "render/lichtpoly.h"
 #include "render/spot.h"
@@ -123,5 +124,34 @@ void ray::Combine(color* out, color* cl, float wl, color* cr, float wr, color* c
     *out = color(c.r, c.g, c.b);
 }
 
-// The radiosity element trees do not exist yet: no gloss.
-color ray::diffglanz(vector, vector, vector, obj*) { return color(0, 0, 0); }
+// Every object below node t with its element trees; octree order, as the search walks it.
+static color glanzknoten(ray* r, tree* t, vector P, vector D, vector N, obj* o) {
+    color summe;
+    if (t == nullptr) return summe;
+    for (obj* q = t->objekte; q != nullptr; q = q->naechst)
+        for (patchtreelist* l = q->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+            summe = summe + r->scan_glanz(l->baum, q, P, D, N, o);
+    for (tree* k : t->kinder) summe = summe + glanzknoten(r, k, P, D, N, o);
+    return summe;
+}
+
+color ray::diffglanz(vector P, vector D, vector N, obj* o) {
+    return glanzknoten(this, ptree, P, D, N, o);
+}
+
+// Each leaf shines like a lamp at its centroid with the light it received, its half-distance
+// being its radiosity.
+color ray::scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o) {
+    if (t == nullptr) return color(0, 0, 0);
+    if (t->teil1 != nullptr && t->teil2 != nullptr)
+        return scan_glanz(t->teil1, q, P, D, N, o) + scan_glanz(t->teil2, q, P, D, N, o);
+    if (t->mitte == nullptr) return color(0, 0, 0);
+    vector C = *t->mitte;
+    vector L = unit(P - C);
+    if (!beleuchtet(C, L, o)) return color(0, 0, 0);
+    float g = glanzterm(dot(N, unit(-L - D)), q);
+    color c(g * t->farbe.r, g * t->farbe.g, g * t->farbe.b);
+    if (g < 0) return c;
+    float h = t->flaeche != 0 ? t->energie / t->flaeche : 0.0f;
+    return c * abfall(distanz(P, C), h);
+}

@@ -9,6 +9,7 @@
 #include "geometry/vect.h"
 
 class obj;
+class patchtree;
 class tree;
 class world;
 
@@ -52,8 +53,11 @@ public:
     // False under total internal reflection: there is no refracted direction, *T untouched.
     bool trans_vector(obj* o, vector P, vector N, vector D, vector* T);
     void Combine(color* out, color* cl, float wl, color* cr, float wr, color* ct, float wt);
-    // Gloss from the radiosity elements; black while no mesh exists.
+    // Gloss that the radiosity elements send to point P of o (unit normal N) along D; not
+    // clamped, black while no mesh exists.
     color diffglanz(vector P, vector D, vector N, obj* o);
+    // The part of the element tree below t, which belongs to object q.
+    color scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o);
 
     // Colour of a ray that meets no object; c is the world's background colour.
     void bckgrnd(color* out, color c, vector D);
@@ -77,6 +81,12 @@ public:
     // rectangle and the pixel scale are taken from the world, which the dispatcher passes too.
     void rayzbuffer(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
                     unsigned short s, unsigned short p);
+    // Radiosity render of "RD" and two-pass render of "RDY" (radiosity/twopass.cpp). Both
+    // leave the solution in the meshes until the next of them.
+    void radiosity(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
+                   unsigned short s, unsigned short p);
+    void calc2pass(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2,
+                   unsigned short s, unsigned short p);
 };
 
 extern ray pray;

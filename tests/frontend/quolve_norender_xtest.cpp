@@ -163,12 +163,13 @@ TEST(Window, DispatcherNamesTheMethodOfTheSettings) {
         const char* wort;
         int p;
         const char* zeile;
+        bool ohneenergie;  // the radiosity methods find nothing to shoot: no emitter, lamps off
     };
-    const Case cases[] = {{"ZB", 0, "Methode = Z_Buffer\n"},
-                          {"ZR", 0, "Methode = Z_Buffer_Ray\n"},
-                          {"RY", 4, "Methode = Raytracing optimiert\n"},
-                          {"RD", 0, "Methode = Radiosity\n"},
-                          {"RDY", 0, "Methode = Two Pass\n"}};
+    const Case cases[] = {{"ZB", 0, "Methode = Z_Buffer\n", false},
+                          {"ZR", 0, "Methode = Z_Buffer_Ray\n", false},
+                          {"RY", 4, "Methode = Raytracing optimiert\n", false},
+                          {"RD", 0, "Methode = Radiosity\n", true},
+                          {"RDY", 0, "Methode = Two Pass\n", true}};
     for (const auto& c : cases) {
         TempDir dir;
         fixture::Settings s;
@@ -176,6 +177,14 @@ TEST(Window, DispatcherNamesTheMethodOfTheSettings) {
         s.p = c.p;
         fixture::write(dir, s, 1);
         xdrive::Program q;
+        if (c.ohneenergie) {
+            EXPECT_EQ(q.wait(), 1) << c.wort;
+            EXPECT_NE(q.out().find(c.zeile), std::string::npos) << c.wort << "\n" << q.out();
+            const std::string err = q.err(), ende = "Durchsuche Patches\nkeine Energie gefunden!\n";
+            EXPECT_TRUE(err.size() >= ende.size() && err.compare(err.size() - ende.size(), ende.size(), ende) == 0)
+                << err;
+            continue;
+        }
         xdrive::Screen scr;
         ASSERT_NE(scr.display(), nullptr);
         ASSERT_NE(scr.waitTop("quolve"), 0u) << c.wort;

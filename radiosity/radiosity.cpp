@@ -1,0 +1,469 @@
+#include "radiosity/radiosity.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+
+#include "geometry/obj.h"
+#include "geometry/tree.h"
+#include "radiosity/patches.h"
+#include "render/lamp.h"
+#include "render/lichtpoly.h"
+#include "render/ray.h"
+#include "render/spot.h"
+#include "scene/world.h"
+
+const float ABBEPS = 0.001f;
+const float RAYFAK = 25.0f;
+const char AUSGABE = 10;
+
+namespace {
+
+const double PI = 3.14159265358979323846;
+
+radios::fflist* neuereintrag() {
+    radios::fflist* e = new (std::nothrow) radios::fflist;
+    allocerror(e);
+    return e;
+}
+
+// Fills the entry at the cursor and moves the cursor on, appending a free entry at the end.
+void push(radios::fflist** akt, uint32_t* anzahl, float ff, patchtree* t, obj* o, vector x,
+          vector n) {
+    radios::fflist* e = *akt;
+    if (e->empfaenger != nullptr) {
+        std::cerr << "Fehler: Zeiger steht am Ende!\n";
+        return;
+    }
+    e->ff = ff;
+    e->empfaenger = t;
+    e->objekt = o;
+    e->punkt = x;
+    e->normale = n;
+    ++*anzahl;
+    if (e->naechst == nullptr) e->naechst = neuereintrag();
+    *akt = e->naechst;
+}
+
+// Entries behind the first free one are free already.
+void pop(radios::fflist* liste, radios::fflist** akt, uint32_t* anzahl) {
+    for (radios::fflist* e = liste; e != nullptr && e->empfaenger != nullptr; e = e->naechst) {
+        e->ff = 0;
+        e->empfaenger = nullptr;
+    }
+    *akt = liste;
+    *anzahl = 0;
+}
+
+// Reference point of an element; an element split since it was recorded has lost its own, and
+// the centroid of its vertices is where it was.
+vector bezugspunkt(const patchtree* t) {
+    if (t->mitte != nullptr) return *t->mitte;
+    vector s = t->p1->punkt + t->p2->punkt + t->p3->punkt;
+    return vector(s.x / 3.0f, s.y / 3.0f, s.z / 3.0f);
+}
+
+// Every leaf below t, the first half before the second.
+template <class F>
+void jedesblatt(patchtree* t, const F& f) {
+    if (t == nullptr) return;
+    if (t->blatt()) {
+        f(t);
+        return;
+    }
+    jedesblatt(t->teil1, f);
+    jedesblatt(t->teil2, f);
+}
+
+// Radiosity of an element; one without area holds none.
+float dichte(const patchtree* t) { return t->flaeche != 0 ? t->energie / t->flaeche : 0.0f; }
+
+}  // namespace
+
+radios::fflist::~fflist() {
+    fflist* rest = naechst;
+    naechst = nullptr;
+    loescheliste(rest, &fflist::naechst);
+}
+
+radios::radios(uint16_t ax1, uint16_t ay1, uint16_t ax2, uint16_t ay2, uint16_t s, uint16_t p,
+               bool t, bool d)
+    : teilen(t), direktlicht(d), x1(ax1), y1(ay1), x2(ax2), y2(ay2), pixskala(s), maxschritt(p) {
+    spliste = spakt = neuereintrag();
+    spanzahl = 0;
+    ffliste = ffakt = neuereintrag();
+    ffanzahl = 0;
+    createpatches(ptree);
+}
+
+radios::~radios() {
+    delete ffliste;
+    delete spliste;
+}
+
+void radios::createpatches(tree* node) {
+    if (node == nullptr) return;
+    for (obj* o = node->objekte; o != nullptr; o = o->naechst) o->createpatches();
+    for (tree* k : node->kinder) createpatches(k);
+}
+
+// ---- the shooting loop ----
+
+void radios::lichtschuss(vector p, vector n, float winkel, float I, color c) {
+    ffpop();
+    scan_tree(ptree, p, n, winkel, nullptr);
+    verteileffminA(I, c);
+    verteileffsp(p);
+}
+
+void radios::verteile() {
+    scan_objs(ptree, nullptr, nullptr, nullptr, 2);
+
+    world* w = pwelt;
+    if (direktlicht) {
+        std::cerr << "Durchsuche Lichtquellen: " << static_cast<const void*>(w->lampen) << "\n";
+        for (lamp* l = w->lampen; l != nullptr; l = l->naechst)
+            lichtschuss(l->ort, vector(0, 0, 0), 0, l->staerke * RAYFAK, l->farbe);
+        std::cerr << "Durchsuche Strahlerquellen: " << static_cast<const void*>(w->strahler)
+                  << "\n";
+        for (spot* s = w->strahler; s != nullptr; s = s->snaechst)
+            lichtschuss(s->ort, s->achse, s->winkel, s->staerke * RAYFAK, s->farbe);
+        std::cerr << "Durchsuche Lichtpolygon: " << static_cast<const void*>(w->lichtflaechen)
+                  << "\n";
+        for (lichtpoly* l = w->lichtflaechen; l != nullptr; l = l->naechst) {
+            // Negative counts leave the light without a grid.
+            if (l->gitter != nullptr) {
+                for (int i = 0; i <= l->ny + 1; i++)
+                    for (int j = 0; j <= l->nx + 1; j++) {
+                        int k = (l->nx + 2) * i + j;
+                        std::cerr << k << " ";
+                        lichtschuss(l->gitter[k], l->normale, l->winkel, l->staerke * RAYFAK,
+                                    l->farbe);
+                    }
+            }
+            std::cerr << "\n";
+        }
+    }
+
+    std::cerr << "Durchsuche Patches\n";
+    float prev = 0, max = 0, sum = 0, de = 0;
+    uint32_t n = 0;
+    bool ok = true;
+    for (;;) {
+        obj* o = nullptr;
+        patchtree* t = maxenergie(ptree, &max, &sum, &o);
+        if (t == nullptr) {
+            // Energy that the shots have used up completes the solve; none at all is fatal.
+            if (n > 0) break;
+            std::cerr << "keine Energie gefunden!\n";
+            std::exit(1);
+        }
+        verteile_groesstes(t, max, o);
+        ok = n == 0 || sum <= prev + ABBEPS;
+        de = sum - prev;
+        prev = sum;
+        n++;
+        if ((n - 1) % AUSGABE == 0) {
+            std::cout << "PID: " << w->pid << " I: " << n << " sum= " << sum << " de =" << de
+                      << "\n";
+            std::cout.flush();
+        }
+        if (!(max >= ABBEPS && n < abbanz && ok)) break;
+    }
+    if (max < ABBEPS) std::cout << " env<eps3 = " << max << " Energie zu klein, ";
+    if (n >= abbanz) std::cout << " anz>abbanz = " << n << " Max Anzahl erreicht, ";
+    if (!ok) std::cout << " env>alte = " << de << " Energie wird mehr, ";
+    std::cout << "Iteration beendet!\n";
+
+    scan_objs(ptree, nullptr, nullptr, nullptr, 1);
+}
+
+void radios::verteile_groesstes(patchtree* t, float E, obj* o) {
+    // A leaf without vertices is never gathered and so never holds energy; nothing to shoot.
+    if (t->mitte == nullptr) {
+        t->energie = 0;
+        return;
+    }
+    vector m = *t->mitte;
+    ffpop();
+    scan_tree(ptree, m, t->normale, 0, t);
+    // A flat element's reference point lies on its surface already, and the primitives do not
+    // meet a ray at its own start: then the colour is taken there.
+    vector P, N1, H2, N2;
+    if (!o->geometrie->hit_object(m, -t->normale, false, &P, &N1, &H2, &N2)) P = m;
+    color c = getobjcolor(o, P, t);
+    verteileff(t->flaeche != 0 ? E / t->flaeche : 0.0f, o->diffus, c);
+    if (direktlicht) verteileffsp(m);
+    t->energie = 0;
+}
+
+patchtree* radios::maxenergie(tree* node, float* max, float* sum, obj** o) {
+    *max = 0;
+    *sum = 0;
+    return scan_objs(node, max, sum, o, 0);
+}
+
+patchtree* radios::scan_objs(tree* node, float* max, float* sum, obj** o, char modus) {
+    if (node == nullptr) return nullptr;
+    patchtree* best = nullptr;
+    for (obj* q = node->objekte; q != nullptr; q = q->naechst) {
+        for (patchtreelist* l = q->geometrie->getpatchlist(); l != nullptr; l = l->naechst) {
+            switch (modus) {
+            case 0:
+                suche_max_patch(l->baum, &best, o, q, max, sum);
+                break;
+            case 1:
+                verteile_color(l->baum, q);
+                break;
+            case 2:
+                eigen_color(l->baum, q);
+                break;
+            default:
+                std::cerr << "Fehler: Switch Wert falsch!\n";
+                break;
+            }
+        }
+    }
+    // A child answers a leaf only when it beat everything found before it.
+    for (tree* k : node->kinder) {
+        patchtree* b = scan_objs(k, max, sum, o, modus);
+        if (b != nullptr) best = b;
+    }
+    return best;
+}
+
+void radios::suche_max_patch(patchtree* t, patchtree** best, obj** o, obj* owner, float* max,
+                             float* sum) {
+    jedesblatt(t, [&](patchtree* b) {
+        *sum += b->energie;
+        if (b->energie > *max) {
+            *max = b->energie;
+            *best = b;
+            *o = owner;
+        }
+    });
+}
+
+void radios::verteile_color(patchtree* t, obj* owner) {
+    jedesblatt(t, [owner](patchtree* b) { b->setpatchtreecolor(owner->diffus); });
+}
+
+void radios::eigen_color(patchtree* t, obj* owner) {
+    jedesblatt(t, [owner](patchtree* b) { b->addpatchtreecolor(owner->farbe); });
+}
+
+// ---- transfer lists ----
+
+void radios::ffpush(float ff, patchtree* t, obj* o, vector x, vector n) {
+    push(&ffakt, &ffanzahl, ff, t, o, x, n);
+}
+
+void radios::sppush(float ff, patchtree* t, obj* o, vector x, vector n) {
+    push(&spakt, &spanzahl, ff, t, o, x, n);
+}
+
+void radios::ffpop() { pop(ffliste, &ffakt, &ffanzahl); }
+
+void radios::sppop() { pop(spliste, &spakt, &spanzahl); }
+
+// ---- gathering ----
+
+void radios::scan_tree(tree* node, vector p, vector n, float winkel, patchtree* sender) {
+    if (node == nullptr) return;
+    for (obj* o = node->objekte; o != nullptr; o = o->naechst)
+        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+            scan_patchtree(o, l->baum, sender, p, n, winkel);
+    for (tree* k : node->kinder) scan_tree(k, p, n, winkel, sender);
+}
+
+void radios::scan_patchtree(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
+                            float winkel) {
+    sammle(o, t, sender, p, n, winkel, 0);
+}
+
+// tiefe counts the splits of this gathering above t: an element whose area rounding keeps
+// from shrinking must not be halved without end.
+void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n, float winkel,
+                    unsigned tiefe) {
+    if (t == nullptr) return;
+    if (!t->blatt()) {
+        sammle(o, t->teil1, sender, p, n, winkel, tiefe);
+        sammle(o, t->teil2, sender, p, n, winkel, tiefe);
+        return;
+    }
+    // A leaf without vertices has no place to be seen at.
+    if (t->mitte == nullptr) return;
+    vector d = unit(*t->mitte - p);
+    if (winkel > 0 && winkel < kegelwinkel(d, n)) return;
+    const bool punktlampe = n.x == 0 && n.y == 0 && n.z == 0;
+
+    // Visibility through the centre, else through a corner: then the leaf is seen in part.
+    vector P, N;
+    float weite;
+    bool teilweise = false;
+    if (pray.show_trace(ptree, p, d, &P, &N, &weite) != o) {
+        pointlist* ecke[3] = {t->p1, t->p2, t->p3};
+        int k = 0;
+        for (; k < 3; k++) {
+            d = unit(ecke[k]->punkt - p);
+            if (pray.show_trace(ptree, p, d, &P, &N, &weite) == o) break;
+        }
+        if (k == 3) return;
+        teilweise = true;
+    }
+
+    vector x;
+    t->hit_in(&x, p, d);
+    float dist = distanz(p, x);
+    for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+        if (scan_down(dist, l->baum, t, p, d)) return;
+
+    if (punktlampe) n = d;
+    float ff = calcff(x, t->normale, p, n, d, t->flaeche);
+    if (ff > 1e-8) {
+        float err = fehler(t, sender);
+        if (teilen && (err > 0.2 || teilweise) && t->flaeche > 0.01 && tiefe < MAXTEILTIEFE &&
+            lebendeelemente() + 2 <= MAXELEMENTE) {
+            float A1 = t->flaeche;
+            t->teileff();
+            if (t->blatt()) {
+                std::cerr << "Fehler beim Teilen!\n";
+                return;
+            }
+            std::cerr << "teile err= " << err << " A1 = " << A1 << "\n";
+            sammle(o, t->teil1, sender, p, n, winkel, tiefe + 1);
+            sammle(o, t->teil2, sender, p, n, winkel, tiefe + 1);
+            return;
+        }
+        ff = ff / (1 + err);
+    }
+    ffpush(ff, t, o, x, N);
+}
+
+bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, vector p, vector d) {
+    if (node == nullptr) return false;
+    vector x;
+    if (!node->hit_in(&x, p, d)) return false;
+    if (!node->blatt()) {
+        if (node->teil1 != ausser && scan_down(dist, node->teil1, ausser, p, d)) return true;
+        if (node->teil2 != ausser) return scan_down(dist, node->teil2, ausser, p, d);
+        return false;
+    }
+    return distanz(p, x) < dist - 0.001;
+}
+
+float radios::calcff(vector x, vector nr, vector p, vector ns, vector d, float A) {
+    float cs = dot(ns, d);
+    float cr = -dot(d, nr);
+    if (cr <= 1e-8 || cs <= 1e-8) return 0;
+    float r = distanz(x, p);
+    // A mapped distance: always below 1, and r + 1 is never 0.
+    float rs = r / (r + 1);
+    if (std::fabs(rs) <= 1e-8) return 0;
+    double f = cr * A * cs / (PI * rs * rs);
+    return f < 1 ? static_cast<float>(f) : 1.0f;
+}
+
+float radios::ausdehnung(patchtree* t) {
+    if (t->mitte == nullptr) return 0;
+    float e = 0;
+    for (pointlist* v : {t->p1, t->p2, t->p3}) {
+        float a = distanz(*t->mitte, v->punkt);
+        if (a > e) e = a;
+    }
+    return e;
+}
+
+float radios::fehler(patchtree* t, patchtree* s) {
+    if (s == nullptr || t->mitte == nullptr || s->mitte == nullptr) return 0;
+    vector mt = *t->mitte, ms = *s->mitte;
+    vector u = unit(ms - mt);
+    float ct = dot(u, t->normale);
+    float cs = -dot(u, s->normale);
+    float et = ausdehnung(t), es = ausdehnung(s);
+    float r = distanz(mt, ms);
+    // A cosine that rounding took past 1 has a sine of 0, not NaN.
+    float st = 1 - ct * ct, ss = 1 - cs * cs;
+    float den = r - std::sqrt(st > 0 ? st : 0.0f) * et - std::sqrt(ss > 0 ? ss : 0.0f) * es;
+    if (std::fabs(den) < 1e-12) return 1;
+    float q = (et * et + es * es) / (den * den);
+    if (std::isinf(q)) return 1;
+    return q / (q + 1);
+}
+
+// ---- distribution ----
+
+void radios::verteileff(float B, float rho, color c) {
+    for (fflist* e = ffliste; e != nullptr && e->empfaenger != nullptr; e = e->naechst) {
+        patchtree* t = e->empfaenger;
+        float A = t->flaeche;
+        float k = B * e->ff / ffanzahl;
+        // Without area the element takes up nothing (A * (E/A + ...) would be NaN).
+        if (A != 0) t->energie = A * (t->energie / A + rho * k);
+        t->addpatchtreecff(c, k);
+    }
+}
+
+void radios::verteileffminA(float I, color c) {
+    for (fflist* e = ffliste; e != nullptr && e->empfaenger != nullptr; e = e->naechst) {
+        patchtree* t = e->empfaenger;
+        float x = I * t->flaeche * e->ff;
+        t->energie += x;
+        t->addpatchtreecff(c, x);
+    }
+}
+
+void radios::verteileffsp(vector p) {
+    sppop();
+    for (fflist* e = ffliste; e != nullptr && e->empfaenger != nullptr; e = e->naechst)
+        if (e->objekt->transmission > 0.00001 || e->objekt->reflexion > 0.00001)
+            sppush(e->ff, e->empfaenger, e->objekt, e->punkt, e->normale);
+    if (spanzahl == 0) return;
+
+    unsigned i = 0;
+    for (fflist* e = spliste; e != nullptr && e->empfaenger != nullptr; e = e->naechst, i++) {
+        patchtree* t = e->empfaenger;
+        obj* o = e->objekt;
+        float diffus, spiegel, trans;
+        calcenergie(&diffus, &spiegel, &trans, o, dichte(t));
+        vector m = bezugspunkt(t);
+        vector d = unit(m - p);
+        vector T;
+        // Without a refracted direction nothing passes through.
+        if (o->transmission > 0.01 && pray.trans_vector(o, e->punkt, e->normale, d, &T)) {
+            ffpop();
+            scan_tree(ptree, m, T, 0, t);
+            verteileff(trans, o->transmission, getobjcolor(o, e->punkt, t));
+        }
+        if (o->reflexion > 0.01) {
+            vector R;
+            pray.ref_vector(o, e->punkt, e->normale, d, &R);
+            ffpop();
+            scan_tree(ptree, m, R, 0, t);
+            verteileff(spiegel, o->reflexion, getobjcolor(o, e->punkt, t));
+        }
+        if (i % AUSGABE == 0) {
+            std::cout << ".";
+            std::cout.flush();
+        }
+    }
+    std::cout << "\n";
+}
+
+void radios::calcenergie(float* diffus, float* spiegel, float* trans, obj* o, float E) {
+    float s = o->diffus + o->reflexion + o->transmission;
+    if (std::fabs(s) <= 1e-12) {
+        *diffus = *spiegel = *trans = 0;
+        return;
+    }
+    *diffus = E * o->diffus / s;
+    *spiegel = E * o->reflexion / s;
+    *trans = E * o->transmission / s;
+}
+
+color radios::getobjcolor(obj* o, vector P, patchtree* t) {
+    color w(1, 1, 1);
+    o->surfaceCol(&w, P);
+    return w * t->farbe;
+}
