@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "radiosity/patches.h"
-#include "support/szene.h"
+#include "support/netzszene.h"
 #include "support/weltbau.h"
 
 namespace {
@@ -25,21 +24,11 @@ struct Schuss {
     std::string out, err;
 };
 
-class Loeser : public Szene {
+class Loeser : public Netzszene {
 protected:
     void SetUp() override {
-        Szene::SetUp();
-        altminA = minA;
-        altgespart = pray.gespart;
-        altmehr = pray.mehr;
-        w->minflaeche = 100;
+        Netzszene::SetUp();
         w->pid = 7;
-    }
-    void TearDown() override {
-        minA = altminA;
-        pray.gespart = altgespart;
-        pray.mehr = altmehr;
-        Szene::TearDown();
     }
 
     // Right triangle of legs l at (x, y, z), in the plane z, front normal +z.
@@ -112,8 +101,6 @@ protected:
 
     obj* E = nullptr;
     obj* R = nullptr;
-    float altminA = 0;
-    uint32_t altgespart = 0, altmehr = 0;
 };
 
 // From E+'s centroid (1/3, 1/3, 0) straight up to R's: r = 1, r' = r/(r+1) = 1/2, so

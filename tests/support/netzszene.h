@@ -1,0 +1,30 @@
+// A scene of the renderer tests whose objects get radiosity meshes: puts back the shared minimum
+// element area and the tracer's search counters, which meshing and visibility rays change.
+#ifndef QUOLVE_TESTS_NETZSZENE_H
+#define QUOLVE_TESTS_NETZSZENE_H
+
+#include "radiosity/patches.h"
+#include "support/szene.h"
+
+class Netzszene : public Szene {
+protected:
+    void SetUp() override {
+        Szene::SetUp();
+        altminA = minA;
+        altgespart = pray.gespart;
+        altmehr = pray.mehr;
+        w->minflaeche = 1e5f;  // one leaf per side of every small triangle
+    }
+    void TearDown() override {
+        minA = altminA;
+        pray.gespart = altgespart;
+        pray.mehr = altmehr;
+        Szene::TearDown();
+    }
+
+private:
+    float altminA = 0;
+    uint32_t altgespart = 0, altmehr = 0;
+};
+
+#endif
