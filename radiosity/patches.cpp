@@ -1,5 +1,6 @@
 #include "radiosity/patches.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -192,7 +193,47 @@ float winkel(vector u, vector v) {
 
 }  // namespace
 
+namespace {
+
+// X lies beyond the triangle's box by more than a tenth of its size on some axis. Then every
+// vertex is seen from X within a cone narrower than a half-space by a clear angle, so the angle
+// sum falls short of 2*pi by far more than the tolerance and the rounding of the arc cosines:
+// the answer is known without them. Not a number on any side decides nothing.
+bool weitaussen(vector A, vector B, vector C, vector X) {
+    const float a[3] = {A.x, A.y, A.z}, b[3] = {B.x, B.y, B.z}, c[3] = {C.x, C.y, C.z};
+    const float x[3] = {X.x, X.y, X.z};
+    float lo[3], hi[3], groesse = 0;
+    for (int k = 0; k < 3; k++) {
+        lo[k] = std::min(a[k], std::min(b[k], c[k]));
+        hi[k] = std::max(a[k], std::max(b[k], c[k]));
+        groesse = std::max(groesse, hi[k] - lo[k]);
+    }
+    const float rand = 0.1f * groesse + 1e-4f;
+    for (int k = 0; k < 3; k++)
+        if (x[k] > hi[k] + rand || x[k] < lo[k] - rand) return true;
+    return false;
+}
+
+// X lies beyond the plane through an edge upright on the triangle, by more than a twentieth of
+// its distance from the farthest vertex: the vertices are then seen within a cone at least
+// 0.1 radian narrower than a half-space, and the angle sum falls short of 2*pi by 0.2 at least.
+bool jenseitskante(vector A, vector B, vector C, vector X) {
+    vector n = cross(B - A, C - A);
+    float D2 = std::max(dot(X - A, X - A), std::max(dot(X - B, X - B), dot(X - C, X - C)));
+    const vector ecke[3] = {A, B, C};
+    for (int k = 0; k < 3; k++) {
+        vector a = ecke[k], e = ecke[(k + 1) % 3] - a;
+        vector m = cross(e, n);  // away from the third vertex
+        float s = dot(X - a, m);
+        if (s > 0 && s * s > 0.0025f * D2 * dot(m, m)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool patchtree::hitinpoly(vector A, vector B, vector C, vector X) {
+    if (weitaussen(A, B, C, X) || jenseitskante(A, B, C, X)) return false;
     vector a = A - X, b = B - X, c = C - X;
     float summe = winkel(a, b);
     summe = summe + winkel(b, c);

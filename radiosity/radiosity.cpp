@@ -1,5 +1,6 @@
 #include "radiosity/radiosity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -74,6 +75,22 @@ void jedesblatt(patchtree* t, const F& f) {
     }
     jedesblatt(t->teil1, f);
     jedesblatt(t->teil2, f);
+}
+
+// The line p + s*d passes the element farther from its centroid than one and a half times the
+// distance of the farthest vertex: every point of the line sees the three vertices within a cone far narrower than
+// a half-space, so the element's inside test fails there. Most elements of a mesh are far off a
+// ray; this spares them the plane point and the arc cosines. d is of unit length or zero.
+bool weitweg(const patchtree* t, vector p, vector d) {
+    if (!(dot(d, d) > 0.5f)) return false;
+    vector a = t->p1->punkt, b = t->p2->punkt, c = t->p3->punkt;
+    vector s = a + b + c;
+    vector m(s.x / 3.0f, s.y / 3.0f, s.z / 3.0f);
+    float r = std::max(dot(a - m, a - m), std::max(dot(b - m, b - m), dot(c - m, c - m)));
+    // The distance from the line is computed to within a millionth of |q|: that much is added.
+    vector q = m - p;
+    vector v = q - dot(q, d) * d;
+    return dot(v, v) > 4.5f * r + 2e-12f * dot(q, q) + 1e-8f;
 }
 
 // Radiosity of an element; one without area holds none.
@@ -342,7 +359,7 @@ void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
 }
 
 bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, vector p, vector d) {
-    if (node == nullptr) return false;
+    if (node == nullptr || weitweg(node, p, d)) return false;
     vector x;
     if (!node->hit_in(&x, p, d)) return false;
     if (!node->blatt()) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -205,6 +206,62 @@ TEST(PatchTree, InsideTestByAngleSum) {
         {vector(0.25f, 0.25f, 1), false},  // off the plane
     };
     for (const auto& f : faelle) EXPECT_EQ(patchtree::hitinpoly(A, B, C, f.x), f.drin);
+}
+
+// The test skips the arc cosines for points far outside the triangle's box; it must answer what
+// the full angle sum answers. Triangles of every size and shape, points inside, on and near the
+// edges and vertices, just beyond the box margin and far away.
+TEST(PatchTree, InsideTestShortcutAgreesWithTheAngleSum) {
+    auto winkel = [](vector u, vector v) {
+        float l = abs(u) * abs(v);
+        if (l <= 1e-5f) return 0.0f;
+        float c = dot(u, v) / l;
+        if (c > 1 || c < -1) return 0.0f;
+        return static_cast<float>(std::acos(static_cast<double>(c)));
+    };
+    auto summe = [&](vector A, vector B, vector C, vector X) {
+        vector a = A - X, b = B - X, c = C - X;
+        float s = winkel(a, b);
+        s = s + winkel(b, c);
+        s = s + winkel(c, a);
+        return feq(s, 6.2831855f, 1e-5f);
+    };
+    std::mt19937 zufall(4711);
+    std::uniform_real_distribution<float> eins(-1, 1);
+    auto punkt = [&](float r) { return vector(r * eins(zufall), r * eins(zufall), r * eins(zufall)); };
+    long drin = 0, fern = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const float groesse = std::pow(10.0f, 4 * eins(zufall) - 1);  // 1e-5 .. 1e3
+        const vector M = punkt(100);
+        vector A = M + punkt(groesse), B = M + punkt(groesse), C = M + punkt(groesse);
+        if (k % 7 == 0) C = A + 0.5f * (B - A);  // degenerate
+        vector e[3] = {A, B, C};
+        for (int j = 0; j < 12; ++j) {
+            const float u = eins(zufall) * 1.5f, v = eins(zufall) * 1.5f;
+            vector X;
+            switch (j % 4) {
+            case 0:  // across the plane, inside and out
+                X = A + u * (B - A) + v * (C - A);
+                break;
+            case 1:  // on an edge line, or a vertex
+                X = e[j % 3] + u * (e[(j + 1) % 3] - e[j % 3]);
+                if (j == 5) X = e[1];
+                break;
+            case 2:  // a little off the plane
+                X = A + std::fabs(u) * 0.5f * (B - A) + std::fabs(v) * 0.5f * (C - A) + punkt(groesse * 0.01f);
+                break;
+            default:  // anywhere near, or far
+                X = M + punkt(groesse * (j < 8 ? 1.3f : 50));
+                break;
+            }
+            const bool soll = summe(A, B, C, X);
+            drin += soll;
+            fern += !soll;
+            ASSERT_EQ(patchtree::hitinpoly(A, B, C, X), soll) << k << " " << j;
+        }
+    }
+    EXPECT_GT(drin, 5000);
+    EXPECT_GT(fern, 20000);
 }
 
 TEST_F(Netz, RayAgainstElement) {
