@@ -151,9 +151,10 @@ void radios::verteile() {
         for (lichtpoly* l = w->lichtflaechen; l != nullptr; l = l->naechst) {
             // Negative counts leave the light without a grid.
             if (l->gitter != nullptr) {
-                for (int i = 0; i <= l->ny + 1; i++)
-                    for (int j = 0; j <= l->nx + 1; j++) {
-                        int k = (l->nx + 2) * i + j;
+                const long long spalten = static_cast<long long>(l->nx) + 2;
+                for (long long i = 0; i < static_cast<long long>(l->ny) + 2; i++)
+                    for (long long j = 0; j < spalten; j++) {
+                        long long k = spalten * i + j;
                         std::cerr << k << " ";
                         lichtschuss(l->gitter[k], l->normale, l->winkel, l->staerke * RAYFAK,
                                     l->farbe);

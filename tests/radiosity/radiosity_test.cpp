@@ -395,6 +395,25 @@ TEST_F(Loeser, ErrorEstimateAndFormFactor) {
     EXPECT_EQ(r.calcff(vector(), -z, vector(), z, z, 0.5f), 0.0f);
 }
 
+// Seen from a lamp, the far side of a sphere is found first along every ray (the sphere is the
+// first object met), but the near side's elements lie in front of it: only the near side is
+// recorded, and the far elements just beyond the outline, where a ray can pass between the
+// inscribed elements and the true surface.
+TEST_F(Loeser, SphereHidesItsFarSideFromALamp) {
+    obj* k = kugel(nullptr, vector(0, 0, 0), 1);
+    baue(k);
+    radios r(0, 0, 4, 4, 1, 0, false, true);
+    std::vector<patchtree*> alle = blaetter(k);
+    r.scan_tree(ptree, vector(0.13f, 0.07f, -5), vector(), 0, nullptr);
+    std::vector<radios::fflist*> l = eintraege(r.ffliste);
+    ASSERT_FALSE(l.empty());
+    EXPECT_LT(l.size(), alle.size());
+    for (radios::fflist* e : l) EXPECT_LT(e->empfaenger->mitte->z, 0.5f);
+    size_t nah = 0;
+    for (patchtree* t : alle) nah += t->mitte->z < -0.2f;
+    EXPECT_GE(l.size(), nah);
+}
+
 // A shooter spreads over every recorded receiver, form factor 0 or not; receivers without area
 // take up nothing rather than NaN.
 TEST_F(Loeser, DistributionAndTransferLists) {
