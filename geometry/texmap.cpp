@@ -36,7 +36,9 @@ static uint16_t kachel(uint16_t i, unsigned n) {
     return i > n ? static_cast<uint16_t>((i - 1u) % n + 1u) : i;
 }
 
-const color& texel(const texture* t, float u, float v, const cover* k, Bildzugriff z) {
+// Pixel colour of t at (u, v). Positions outside the image take the nearest pixel inside it,
+// row and column each clamped; inside, column 0 reads the last pixel of the row before.
+static const color& texel(const texture* t, float u, float v, const cover* k, Bildzugriff z) {
     long w = t->breite, h = t->hoehe;
     uint16_t ix, iy;
     if (z.fenster) {

@@ -32,10 +32,6 @@ struct Bildzugriff {
     bool vonoben;  // rows counted from the top
 };
 
-// Pixel colour of t at (u, v). Positions outside the image take the nearest pixel inside it,
-// row and column each clamped; inside, column 0 reads the last pixel of the row before.
-const color& texel(const texture* t, float u, float v, const cover* k, Bildzugriff z);
-
 // Blends the cover's texture at (u, v), its pattern at (u, v, 0) and its solid texture at rel
 // into *c, in this order. rel is the undisplaced point less the primitive's reference point;
 // with turbulence weights it also gives the weight written into the texture and the pattern.

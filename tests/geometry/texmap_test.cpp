@@ -519,3 +519,32 @@ TEST(TexturSzene, OnePixelShowsTheSpheresTexel) {
     ptree = altbaum;
     srand(1);
 }
+
+TEST_F(Texmap, DegenerateShapesAndWildPointsStillGiveAPixel) {
+    // Radius 0, coincident axis points, a polygon with a repeated vertex: every point, however
+    // far or undefined, ends in some pixel of the image, and the cylinder's folding ends.
+    sphere s(vector(0, 0, 0), 0);
+    cone z;
+    z.setcone(vector(1, 1, 1), vector(1, 1, 1), 0, 0, 0);
+    elipsoid e;
+    e.setelip(vector(0, 0, 0), vector(0, 0, 0), vector(0, 0, 0));
+    torus t;
+    t.settorus(vector(0, 0, 0), 0, 0, vector(0, 0, 0));
+    polygon q;
+    q.setvector(0, vector(0, 0, 0));
+    q.setvector(1, vector(0, 0, 0));
+    q.setvector(2, vector(1, 0, 0));
+    k.turbulenz.art = 1;
+    k.turbulenz.oktaven = 4;
+    k.turbulenz.skala = 1;
+    const float gross = 3e38f;
+    grobj* alle[] = {&s, &z, &e, &t, &q};
+    for (grobj* g : alle) {
+        for (vector p : {vector(0.5f, -0.25f, 2), vector(gross, -gross, gross), vector(NAN, 0, 1),
+                         vector(1e-30f, 0, 0)}) {
+            int i = pixel(*g, p);
+            EXPECT_GE(i, 0);
+            EXPECT_LT(i, 16);
+        }
+    }
+}
