@@ -98,7 +98,8 @@ bool wuerfelpunkt(vector* p, vector c, float a, unsigned short i) {
 }
 
 bool sphere::getpoints(vector* p, unsigned short i) {
-    return wuerfelpunkt(p, mitte, radius + 0.01f, i);
+    float a = static_cast<float>(radius + 0.01);
+    return wuerfelpunkt(p, mitte, a, i);
 }
 
 void sphere::createpatch(float minflaeche, float e) {
