@@ -178,8 +178,10 @@ void writexy(unsigned short x, unsigned short y, unsigned short s) {
 
 void writecboxxy(unsigned short x, unsigned short y, unsigned short w, unsigned short h, unsigned short s, cbyte c) {
     SetColor(c);
-    const unsigned short X = static_cast<unsigned short>(x * s), Y = static_cast<unsigned short>(y * s);
-    const unsigned short W = static_cast<unsigned short>(w * s), H = static_cast<unsigned short>(h * s);
+    // In unsigned arithmetic: 65535 * 65535 does not fit an int.
+    const unsigned u = s;
+    const unsigned short X = static_cast<unsigned short>(x * u), Y = static_cast<unsigned short>(y * u);
+    const unsigned short W = static_cast<unsigned short>(w * u), H = static_cast<unsigned short>(h * u);
     XFillRectangle(Disp, Win, Gc, X, Y, W, H);
     XFillRectangle(Disp, Winpixmap, Gc, X, Y, W, H);
     buffdrawrectangle(X, Y, W, H);
@@ -248,8 +250,9 @@ bool sichere_buff(unsigned short x1, unsigned short y1, unsigned short x2, unsig
         std::cerr << "quolve: Fehler beim öffnen der Datei " << name << "\n";
         return false;
     }
-    const unsigned short X1 = static_cast<unsigned short>(x1 * s), Y1 = static_cast<unsigned short>(y1 * s);
-    const unsigned short X2 = static_cast<unsigned short>(x2 * s), Y2 = static_cast<unsigned short>(y2 * s);
+    const unsigned u = s;  // unsigned products, as in writecboxxy
+    const unsigned short X1 = static_cast<unsigned short>(x1 * u), Y1 = static_cast<unsigned short>(y1 * u);
+    const unsigned short X2 = static_cast<unsigned short>(x2 * u), Y2 = static_cast<unsigned short>(y2 * u);
     writeqvheader(f, X1, Y1, X2, Y2);
     // Pixels outside the frame buffer are written black; an inverted rectangle has no pixels.
     for (int Y = Y1; Y < Y2; ++Y)
@@ -588,20 +591,29 @@ int main(int argc, char** argv) {
     }
 
     const int s = pwelt->pixskala;
-    init_widgets(argc, argv, static_cast<unsigned short>(pwelt->breite * s),
-                 static_cast<unsigned short>(pwelt->hoehe * s));
+    // Unsigned products: the same low 16 bits, without signed overflow for huge settings.
+    const unsigned us = static_cast<unsigned>(s);
+    init_widgets(argc, argv, static_cast<unsigned short>(static_cast<unsigned>(pwelt->breite) * us),
+                 static_cast<unsigned short>(static_cast<unsigned>(pwelt->hoehe) * us));
     zeit(start, sizeof start);
     std::cout << "PID: " << pwelt->pid << " " << "Start: " << start << "\n";
     // Sized as (breite+1)s x (hoehe+1)s, but never below the Width x Height pixels that are addressed.
-    long long groesse = (static_cast<long long>(pwelt->breite) + 1) * s * (static_cast<long long>(pwelt->hoehe) + 1) *
-                        s * 3;
+    // A size beyond any count (the settings are not bounded) cannot be had: the memory message.
+    long long groesse = 0;
+    const bool zuviel = __builtin_mul_overflow(static_cast<long long>(pwelt->breite) + 1, s, &groesse) ||
+                        __builtin_mul_overflow(groesse, static_cast<long long>(pwelt->hoehe) + 1, &groesse) ||
+                        __builtin_mul_overflow(groesse, s, &groesse) || __builtin_mul_overflow(groesse, 3, &groesse);
     const long long noetig = static_cast<long long>(Width) * Height * 3;
     if (groesse < noetig) groesse = noetig;
-    cbuff = new (std::nothrow) unsigned char[static_cast<size_t>(groesse > 0 ? groesse : 1)];
+    cbuff = zuviel ? nullptr : new (std::nothrow) unsigned char[static_cast<size_t>(groesse > 0 ? groesse : 1)];
     allocerror(cbuff);
     std::memset(cbuff, 0, static_cast<size_t>(noetig));
+    // Taken modulo 2^64 rather than overflowing for huge settings.
+    const unsigned long long su = static_cast<unsigned long long>(static_cast<long long>(s));
+    const unsigned long long ges = static_cast<unsigned long long>(static_cast<long long>(pwelt->breite)) * su *
+                                   static_cast<unsigned long long>(static_cast<long long>(pwelt->hoehe)) * su;
     std::cerr << "Anzahl x=" << pwelt->breite << ", y=" << pwelt->hoehe << ", s=" << s
-              << ", ges=" << static_cast<long long>(pwelt->breite) * s * pwelt->hoehe * s << "\n";
+              << ", ges=" << static_cast<long long>(ges) << "\n";
     std::cout << "Raytrace " << Width << "x" << Height << "\n";
     pray.gespart = 0;
     pray.mehr = 0;

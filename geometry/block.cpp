@@ -21,7 +21,14 @@ void block::setvector(unsigned char i, vector v) {
         for (unsigned char k = 0; k < 4; k++) seite[f].setvector(k, ecke[seitenecken[f][k]]);
 }
 
-void block::surfaceCol(color*, vector, cover*) {}
+// The face the last ray test entered, when p is its entry point, else the face it left by.
+void block::surfaceCol(color* c, vector p, cover* k) {
+    uint8_t f = abs(p - eintrittspunkt) < 0.00001f ? eintrittsseite : austrittsseite;
+    // After a missed test there is no entry face: the exit face of the last hit serves.
+    if (f > 5) f = austrittsseite;
+    if (f > 5) f = 0;
+    seite[f].surfaceCol(c, p, k);
+}
 
 bool block::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
                        vector* N2) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/sphere.h"
+#include "geometry/texmap.h"
 #include "radiosity/patches.h"
 
 cone::~cone() { delete netz; }
@@ -27,7 +28,27 @@ void cone::setcone(vector A, vector B, float r, float res, float uw) {
     lquadrat = laenge * laenge;
 }
 
-void cone::surfaceCol(color*, vector, cover*) {}
+// Height along the axis folded into one length: |h| less laenge while it exceeds laenge.
+static float kegelhoehe(float h, float laenge) {
+    h = std::fabs(h);
+    // Far out the steps would get lost in the rounding: reduce the bulk at once.
+    if (h > 1024 * laenge) h = std::fmod(h, laenge) + laenge;
+    while (h > laenge) h -= laenge;
+    return h;
+}
+
+// In the axis frame the angle about +z runs around the surface and z along it.
+void cone::surfaceCol(color* c, vector p, cover* k) {
+    if (k == nullptr) return;
+    float u = 0, v = 0;
+    if (flaechig(k)) {
+        vector d = verschoben(k->turbulenz, p - punkta, p - punkta);
+        rotationVZ(&d, achse);
+        u = winkelkoord(d.x, d.y, uwinkel, radius);
+        v = kegelhoehe(d.z, laenge) / laenge;
+    }
+    abbilden(c, k, u, v, p - punkta, Bildzugriff{false, true, true});
+}
 
 bool cone::hit_in(vector L) {
     // The origin sits at -L from the apex; the surface and a thin skin outside count as inside.

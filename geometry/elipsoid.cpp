@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "geometry/sphere.h"
+#include "geometry/texmap.h"
 #include "radiosity/patches.h"
 
 void eigeneachsen(vector mitte, vector w, vector O, vector D, vector* L, vector* E) {
@@ -31,7 +32,16 @@ void elipsoid::setelip(vector m, vector w, vector r) {
               << drehung.z << "\n";
 }
 
-void elipsoid::surfaceCol(color*, vector, cover*) {}
+void elipsoid::surfaceCol(color* c, vector p, cover* k) {
+    if (k == nullptr) return;
+    float u = 0, v = 0;
+    if (flaechig(k)) {
+        vector d = eigenlage(mitte, drehung, p, k->turbulenz);
+        u = winkelkoord(d.x, d.z, 0, (radien.x + radien.z) / 2);
+        v = winkelkoord(d.y, d.z, 0, (radien.y + radien.z) / 2);
+    }
+    abbilden(c, k, u, v, p - mitte, Bildzugriff{false, true, false});
+}
 
 // Roots t of B·C·qx² + A·C·qy² + A·B·qz² − A·B·C along L + t·D, in the own axes.
 static int elliproots(vector L, vector D, float A, float B, float C, float* t1, float* t2) {

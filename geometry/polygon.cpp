@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "geometry/texmap.h"
 #include "radiosity/patches.h"
 
 polygon::~polygon() { delete netz; }
@@ -83,7 +84,26 @@ vector polygon::getn(vector p) {
     return unit(s);
 }
 
-void polygon::surfaceCol(color*, vector, cover*) {}
+// Distance of q from the line through x along e.
+static float geradenabstand(vector q, vector x, vector e) {
+    float t = dot(q - x, e) / dot(e, e);
+    return abs((x - q) + e * t);
+}
+
+// u falls from 1 on the edge punkt[1]-punkt[2] to 0 on its parallel through punkt[0], v from 1
+// on the edge punkt[1]-punkt[0] to 0 on its parallel through punkt[2].
+void polygon::surfaceCol(color* c, vector p, cover* k) {
+    if (k == nullptr) return;
+    float u = 0, v = 0;
+    if (flaechig(k)) {
+        vector q = verschoben(k->turbulenz, p, punkt[0] - p);
+        vector e1 = punkt[0] - punkt[1];
+        vector e2 = punkt[2] - punkt[1];
+        u = 1 - geradenabstand(q, punkt[1], e2) / abs(e1);
+        v = 1 - geradenabstand(q, punkt[1], e1) / abs(e2);
+    }
+    abbilden(c, k, u, v, p - punkt[0], Bildzugriff{true, true, true});
+}
 
 bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vector* H2,
                          vector* N2) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/texmap.h"
 #include "radiosity/patches.h"
 
 sphere::sphere(vector c, float r) : mitte(c), radius(r) {}
@@ -15,7 +16,16 @@ void sphere::setsphere(vector c, float r, float u, float v) {
     vwinkel = v;
 }
 
-void sphere::surfaceCol(color*, vector, cover*) {}
+void sphere::surfaceCol(color* c, vector p, cover* k) {
+    if (k == nullptr) return;
+    float u = 0, v = 0;
+    if (flaechig(k)) {
+        vector d = mitte - verschoben(k->turbulenz, p, p - mitte);
+        u = winkelkoord(d.x, d.z, uwinkel, radius);
+        v = winkelkoord(d.y, d.z, vwinkel, radius);
+    }
+    abbilden(c, k, u, v, p - mitte, Bildzugriff{false, false, false});
+}
 
 // Roots s of |D|^2 s^2 + 2(L.D) s + (|L|^2 - r^2) = 0 are negated ray parameters.
 static int sphereroots(vector mitte, float radius, vector O, vector D, float* s1, float* s2) {
@@ -88,7 +98,8 @@ bool wuerfelpunkt(vector* p, vector c, float a, unsigned short i) {
 }
 
 bool sphere::getpoints(vector* p, unsigned short i) {
-    return wuerfelpunkt(p, mitte, radius + 0.01f, i);
+    float a = static_cast<float>(radius + 0.01);
+    return wuerfelpunkt(p, mitte, a, i);
 }
 
 void sphere::createpatch(float minflaeche, float e) {

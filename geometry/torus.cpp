@@ -5,6 +5,7 @@
 
 #include "geometry/elipsoid.h"
 #include "geometry/sphere.h"
+#include "geometry/texmap.h"
 #include "radiosity/patches.h"
 
 torus::~torus() { delete netz; }
@@ -16,7 +17,16 @@ void torus::settorus(vector m, float R, float r, vector w) {
     drehung = w;
 }
 
-void torus::surfaceCol(color*, vector, cover*) {}
+void torus::surfaceCol(color* c, vector p, cover* k) {
+    if (k == nullptr) return;
+    float u = 0, v = 0;
+    if (flaechig(k)) {
+        vector d = eigenlage(mitte, drehung, p, k->turbulenz);
+        u = winkelkoord(d.x, d.z, 0, ringradius);
+        v = winkelkoord(d.y, std::sqrt(d.x * d.x + d.z * d.z) - ringradius, 0, rohrradius);
+    }
+    abbilden(c, k, u, v, p - mitte, Bildzugriff{false, true, false});
+}
 
 // Roots of F(L + t·E)/(4R²) into t. A ring radius of 0 (or one so small that the coefficients
 // overflow) leaves nothing to solve: no root.

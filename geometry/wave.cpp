@@ -30,7 +30,7 @@ void wave::getnorm(vector* v, vector p) const {
         long double s = dx * dx + dy * dy + dz * dz;
         float d = s <= 1e-5 ? 0.0f : static_cast<float>(std::sqrt(s));
         vector e = unit(p - w->mitte);
-        double a = damping(0, w->radius, d) * std::sin(static_cast<double>(d) * w->frequenz) *
+        double a = damping(0, w->radius, d) * std::sin(static_cast<double>(d * w->frequenz)) *
                    w->amplitude * 1.5707963267948966;
         if (w->teiler >= 1e-5) a = a / w->teiler;
         float af = static_cast<float>(a);

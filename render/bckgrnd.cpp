@@ -63,9 +63,12 @@ void ray::bckgrnd(color* out, color c, vector D) {
         Q = unit(Q);
         // An image that never loaded has no pixel to show.
         if (tex->bildpunkte != nullptr && tex->breite != 0 && tex->hoehe != 0) {
-            long spalte = static_cast<long>(0.5 * tex->breite * (Q.x + 1.0f) + 0.5);
-            long r = static_cast<long>(0.5 * tex->hoehe * (Q.y + 1.0f) + 0.5);
-            long zeile = tex->hoehe - r - 1;
+            double sx = 0.5 * tex->breite * (Q.x + 1.0f) + 0.5;
+            double sy = 0.5 * tex->hoehe * (Q.y + 1.0f) + 0.5;
+            // An infinite camera position leaves Q not a number, which has no integer part:
+            // read column 0 and the top row then.
+            long spalte = sx == sx ? static_cast<long>(sx) : 0;
+            long zeile = sy == sy ? tex->hoehe - static_cast<long>(sy) - 1 : 0;
             // Q.x or Q.y near 1 lands one step past the right or top edge: take the edge.
             if (spalte >= tex->breite) spalte = tex->breite - 1;
             if (zeile < 0) zeile = 0;

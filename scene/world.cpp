@@ -634,14 +634,17 @@ void szenenleser::wellelesen() {
     flaechendef = true;
     for (unsigned i = 0; i < n; i++) {
         float x = 0, y = 0, z = 0, fr = 0, a = 0, r = 0, t = 0;
+        long vorher = ftell(datei);
         int k = lies("%f %f %f %f %f %f %f\n", &x, &y, &z, &fr, &a, &r, &t);
-        if (k > 0) w->setwave(vector(x, y, z), fr, a, r, t);
-        // No line after one that stops early can be read: count them, but build nothing from
-        // them, so that a count the file does not fill costs nothing.
-        if (k < 7) {
+        // A read that took nothing, or met the end of the file, is met by every later line the
+        // same way: count those lines, but build nothing from them, so that a count the file
+        // does not fill costs nothing. A line that stops early after taking something (a lone
+        // sign, say) does not stop the lines after it.
+        if (k == EOF || (k == 0 && ftell(datei) == vorher)) {
             zeile += n - i - 1;
             break;
         }
+        w->setwave(vector(x, y, z), fr, a, r, t);
     }
 }
 

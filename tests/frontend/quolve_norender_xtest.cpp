@@ -195,3 +195,17 @@ TEST(Window, DispatcherNamesTheMethodOfTheSettings) {
         EXPECT_NE(q.out().find(c.zeile), std::string::npos) << c.wort << "\n" << q.out();
     }
 }
+
+// A picture size whose window reduces to 40 x 30 pixels but whose frame buffer, (breite + 1) x (hoehe + 1)
+// x 3 bytes, is about 1.4e19 bytes: more than any allocation can give, so the memory message ends the run.
+TEST(Window, FrameBufferBeyondAnyAllocationIsAMemoryShortage) {
+    TempDir dir;
+    fixture::Settings s;
+    s.breite = 32767 * 65536 + 40;
+    s.hoehe = 32767 * 65536 + 30;
+    fixture::write(dir, s, 1);
+    RunResult r = runProgram(QUOLVE_BINARY, {}, 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Ray: Nicht genügend Speicher beim Anlegen eines Objekts!\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Habe Frame"), std::string::npos);
+}

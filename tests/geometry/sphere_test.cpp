@@ -138,6 +138,22 @@ TEST(Sphere, Getpoints) {
     expectVec(p, 7, 7, 7);
 }
 
+TEST(Sphere, GetpointsOffsetIsSumRoundedOnce) {
+    // a = radius + 0.01 taken exactly and then rounded to float: 0.015 + 0.01 gives 0.025f and
+    // 3/128 + 0.01 gives 0.0334375f, where adding 0.01f in float lands one step lower.
+    struct Case {
+        float r, a;
+    } cases[] = {{0.015f, 0.025f}, {0.0234375f, 0.0334375f}};
+    for (const Case& c : cases) {
+        sphere s(vector(0, 0, 0), c.r);
+        vector p;
+        ASSERT_TRUE(s.getpoints(&p, 4));
+        EXPECT_EQ(p.x, c.a) << c.r;
+        ASSERT_TRUE(s.getpoints(&p, 15));
+        EXPECT_EQ(p.z, -c.a) << c.r;
+    }
+}
+
 TEST(Sphere, NoMeshAnswersSafely) {
     star st;
     expectNoMeshHooks(st);

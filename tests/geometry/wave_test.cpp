@@ -76,6 +76,22 @@ TEST(Wave, NoTiltNearCentreAtRadiusOrAtSineZero) {
     expectNear(v, 0, 1, 0);
 }
 
+TEST(Wave, SineArgumentIsSinglePrecisionProduct) {
+    // d = 3, frequency 1000.0833f: the float product 3 * 1000.0833f rounds to 3000.25 (the exact
+    // product is 3000.24994), so the tilt is sin(3000.25) * pi/2 with damping(0, 6, 3) = 1; it
+    // turns (0, 0, 1) about the x axis through p.
+    ASSERT_EQ(3.0f * 1000.0833f, 3000.25f);
+    ASSERT_EQ(damping(0, 6, 3), 1.0f);
+    wave w(1);
+    w.setwave(vector(0, 0, 0), 1000.0833f, 1, 6, 0);
+    vector v(0, 0, 1);
+    w.getnorm(&v, vector(3, 0, 0));
+    float a = static_cast<float>(std::sin(3000.25) * 1.5707963267948966);
+    EXPECT_EQ(v.x, 0);
+    EXPECT_FLOAT_EQ(v.y, -static_cast<float>(std::sin(static_cast<double>(a))));
+    EXPECT_FLOAT_EQ(v.z, static_cast<float>(std::cos(static_cast<double>(a))));
+}
+
 TEST(Wave, RipplesApplyInCallOrder) {
     // Ripple A at the origin turns about x through p, ripple B at (1, -1, 0) about y through p.
     vector p(1, 0, 0);

@@ -103,6 +103,20 @@ TEST_F(Hintergrund, SkyDomeTexture) {
     expectFarbe(bg(vector(0, 0, 1)), 0.1f + 0.5f * p.r, 0.2f + 0.5f * p.g, 0.3f + 0.5f * p.b);
 }
 
+TEST_F(Hintergrund, InfiniteCameraReadsAPixelOfTheImage) {
+    // A camera at x = inf (a camera file may say 1e39) makes the dome point's unit vector
+    // (NaN, 0, 0): column 0, row 4 - 1 - trunc(2.5) = 1. At y = inf the row is the top one.
+    himmel();
+    bild(&himmeltex, 1);
+    w->himmeltex = &himmeltex;
+    w->kamera = vector(INFINITY, 0, 0);
+    color p = pixelfarbe(1, 0);
+    expectFarbe(bg(vector(0, 0, 1)), p.r, p.g, p.b);
+    w->kamera = vector(0, INFINITY, 0);
+    p = pixelfarbe(0, 2);
+    expectFarbe(bg(vector(0, 0, 1)), p.r, p.g, p.b);
+}
+
 TEST_F(Hintergrund, GroundHidesTheSky) {
     himmel();
     boden();

@@ -290,6 +290,26 @@ TEST_F(Welt, RippleCountBeyondTheFileBuildsWhatIsThere) {
     EXPECT_EQ(a->erste, a->letzte);
 }
 
+// A lone sign is taken by %f before it fails: the line stops there, yet the line after it reads
+// whole and is a ripple of its own.
+TEST_F(Welt, RippleLineCutShortByASignLeavesTheNextLineReadable) {
+    bauen("wave\n1 2\n1 2 3 4 5 6 -\n8 9 10 11 12 13 14\nnebel\n5\n");
+    wave* a = w->wellenliste;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->erste, nullptr);
+    expectVec(a->erste->mitte, 1, 2, 3);
+    EXPECT_EQ(a->erste->radius, 6);
+    welle* b = a->erste->naechst;
+    ASSERT_NE(b, nullptr);
+    expectVec(b->mitte, 8, 9, 10);
+    EXPECT_EQ(b->frequenz, 11);
+    EXPECT_EQ(b->amplitude, 12);
+    EXPECT_EQ(b->radius, 13);
+    EXPECT_EQ(b->teiler, 14);
+    EXPECT_EQ(a->letzte, b);
+    EXPECT_EQ(w->nebel, 5);
+}
+
 TEST(WeltDeathTest, CoverBeforeAnySurfaceDefinition) {
     for (const char* davor : {"", "textur3d\n1 0 1 0 1 0\n1 1 1 0 0 1\n1 1 1 0 0 0\n",
                               "lampe\n0 0 0\n1 1 1\n1\n"}) {
