@@ -78,9 +78,10 @@ void jedesblatt(patchtree* t, const F& f) {
 }
 
 // The line p + s*d passes the element farther from its centroid than one and a half times the
-// distance of the farthest vertex: every point of the line sees the three vertices within a cone far narrower than
-// a half-space, so the element's inside test fails there. Most elements of a mesh are far off a
-// ray; this spares them the plane point and the arc cosines. d is of unit length or zero.
+// distance of the farthest vertex: every point of the line sees the three vertices within a cone
+// far narrower than a half-space, so the element's inside test fails there. Most elements of a
+// mesh are far off a ray; this spares them the plane point and the arc cosines. d is of unit
+// length or zero.
 bool weitweg(const patchtree* t, vector p, vector d) {
     if (!(dot(d, d) > 0.5f)) return false;
     vector a = t->p1->punkt, b = t->p2->punkt, c = t->p3->punkt;
