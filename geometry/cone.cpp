@@ -87,7 +87,7 @@ bool cone::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, v
     float t1 = 0, t2 = 0;
     int n = solve_quad(a, b, c, &t1, &t2);
     if (n == 0) return false;
-    if (t1 > 0 && (n == 1 || t2 > 0)) return false;
+    if (t1 > -SELBST && (n == 1 || t2 > -SELBST)) return false;
     *P1 = O + std::fabs(t1) * D;
     *N1 = normal(*P1);
     if (n == 2) {

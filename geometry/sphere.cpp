@@ -44,16 +44,11 @@ static void spherepoints(vector mitte, vector O, vector D, float s1, float s2, v
     *N2 = unit(*H2 - mitte);
 }
 
-const float SELBST = 0.0001f;
-
 bool sphere::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
                         vector* N2) {
     if (transp && abs(mitte - O) < radius + 0.0001f) return false;
     float s1 = 0, s2 = 0;
     if (sphereroots(mitte, radius, O, D, &s1, &s2) != 2) return false;
-    // A root within SELBST of 0 is the ray's own start on the surface, where a secondary ray
-    // leaves the sphere; rounding may put that start a hair inside. Counted as behind, so the
-    // ray does not meet the sphere again where it starts.
     if (s1 > -SELBST && s2 > -SELBST) return false;
     spherepoints(mitte, O, D, s1, s2, H1, N1, H2, N2);
     return true;

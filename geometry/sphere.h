@@ -6,6 +6,11 @@
 
 #include "geometry/obj.h"
 
+// A root of a quadric or the torus within SELBST of 0 is a secondary ray's own start on the
+// surface (rounding may put that start a hair inside): it counts as behind the origin, so the ray
+// does not meet the surface again where it starts.
+constexpr float SELBST = 0.0001f;
+
 class patch;
 
 // The box bmin..bmax lies inside lo..hi, bounds included.

@@ -1,5 +1,6 @@
 #include "geometry/torus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -79,6 +80,14 @@ bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, 
     if (transp && hit_in(L, R2, Lx2, Ly2, Lz2, r2)) return false;
     float t[4];
     int n = torusroots(L, E, R2, r2, Lx2, Ly2, Lz2, t);
+    // A root at the origin itself is a secondary ray's own start on the tube, not a crossing.
+    // The single-precision quartic places that root less exactly than a quadric does, so the
+    // tolerance grows with the torus.
+    const float selbst = std::max(SELBST, 0.001f * (ringradius + rohrradius));
+    int k = 0;
+    for (int i = 0; i < n; i++)
+        if (std::fabs(t[i]) >= selbst) t[k++] = t[i];
+    n = k;
     if (n < 2) return false;
     bool vorn = false;
     for (int i = 0; i < n; i++)

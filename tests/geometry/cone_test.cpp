@@ -203,3 +203,15 @@ TEST(Cone, MeshOfZeroLengthAxisEndsWithStatus255) {
     EXPECT_EXIT(c.createpatch(0.1f, 0), ::testing::ExitedWithCode(255),
                 "^Fehler: zylinderpatch::fehler\\(char \\*str\\)hoehe=0!\n$");
 }
+
+// A reflected ray starts on the surface, rounding may put it a hair inside: leaving outward it
+// must not meet the cylinder at its own start.
+TEST(Cone, RayLeavingFromItsOwnSurfaceMissesIt) {
+    cone c;
+    c.setcone(vector(0, -1, 5), vector(0, 1, 5), 1, 0, 0);
+    Hit h = shoot(c, vector(0, 0, 0), vector(0, 0, 1));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 0, 0, 4);
+    for (float innen : {0.0f, 1e-6f, 2e-5f})
+        EXPECT_FALSE(shoot(c, vector(0, 0, 4 + innen), vector(0, 0, -1)).ok) << innen;
+}

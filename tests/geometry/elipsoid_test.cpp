@@ -155,3 +155,15 @@ TEST(Elipsoid, MeshHookMeshesTheTurnedBody) {
             expectVec(n.punkte->punkt, 1, 1, 0);  // the upper pole
         });
 }
+
+// A reflected ray starts on the surface, rounding may put it a hair inside: leaving outward it
+// must not meet the ellipsoid at its own start.
+TEST(Elipsoid, RayLeavingFromItsOwnSurfaceMissesIt) {
+    elipsoid e;
+    e.setelip(vector(0, 0, 5), vector(0, 0, 0), vector(1.5f, 1, 1));
+    Hit h = shoot(e, vector(0, 0, 0), vector(0, 0, 1));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 0, 0, 4);
+    for (float innen : {0.0f, 1e-6f, 2e-5f})
+        EXPECT_FALSE(shoot(e, vector(0, 0, 4 + innen), vector(0, 0, -1)).ok) << innen;
+}

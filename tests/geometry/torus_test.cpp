@@ -167,3 +167,20 @@ TEST(Torus, MeshHookMeshesTheTube) {
             expectVec(n.drehung, 0.3f, 0, 0);
         });
 }
+
+// Ring in the x-z plane about (0, 0, 5), ring radius 1.2, tube 0.4: the near tube spans z 3.4 to
+// 4.2, the far tube 5.8 to 6.6. A ray that starts on the near tube's inner side (a hair inside, as
+// rounding leaves a reflected ray's start) no longer meets its own start: the two smallest
+// distances left, whichever side they lie on, are 0.8 (the near tube's outer side, behind) and 1.6
+// (the far tube). One that leaves the outer side has every crossing behind it and meets nothing.
+TEST(Torus, RayLeavingFromItsOwnSurfaceDoesNotMeetItsStart) {
+    torus t;
+    t.settorus(vector(0, 0, 5), 1.2f, 0.4f, vector(0, 0, 0));
+    for (float innen : {0.0f, 1e-6f, 2e-5f}) {
+        Hit h = shoot(t, vector(0, 0, 4.2f - innen), vector(0, 0, 1));
+        ASSERT_TRUE(h.ok) << innen;
+        expectVecNear(h.h1, 0, 0, 5.0f, 1e-3f);
+        expectVecNear(h.h2, 0, 0, 5.8f, 1e-3f);
+        EXPECT_FALSE(shoot(t, vector(0, 0, 3.4f + innen), vector(0, 0, -1)).ok) << innen;
+    }
+}
