@@ -121,6 +121,10 @@ patchtree::patchtree(float minflaeche, float e, patchtree* slot, patch* besitzer
     if (a != nullptr && b != nullptr && c != nullptr) {
         vector ab = b->punkt - a->punkt;
         flaeche = 0.5f * abs(ab) * hoehe(a->punkt, b->punkt, c->punkt);
+        ebene = unit(cross(b->punkt - a->punkt, c->punkt - a->punkt));
+        kern = schwerpunkt(a->punkt, b->punkt, c->punkt);
+        vector ka = a->punkt - kern, kb = b->punkt - kern, kc = c->punkt - kern;
+        kernweite = std::max(dot(ka, ka), std::max(dot(kb, kb), dot(kc, kc)));
     }
     energie = flaeche * e;
     if (slot != nullptr) fputs("Fehler maketri: Zeiger nicht Null!\n", stderr);
@@ -242,7 +246,7 @@ bool patchtree::hitinpoly(vector A, vector B, vector C, vector X) {
 }
 
 void patchtree::ebenenpunkt(vector* x, vector o, vector d) {
-    vector n = unit(cross(p2->punkt - p1->punkt, p3->punkt - p1->punkt));
+    vector n = ebene;
     float den = dot(n, d);
     float t = 0;
     if (std::fabs(den) > 1e-10f) t = dot(p1->punkt - o, n) / den;

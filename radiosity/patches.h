@@ -58,6 +58,10 @@ public:
     float energie = 0;        // unshot energy
     vector normale;           // from the mesher, inherited by every descendant
     patch* besitzer;          // its vertex list takes the split vertices
+    // Fixed by the vertices, which never move: kept rather than worked out for every ray.
+    vector ebene;             // unit normal of the vertices' plane
+    vector kern;              // centroid of the vertices
+    float kernweite = 0;      // squared distance of the farthest vertex from kern
 
     // e is the emission per unit area; slot is the parent's child pointer this element fills.
     patchtree(float minflaeche, float e, patchtree* slot, patch* besitzer, pointlist* a,
