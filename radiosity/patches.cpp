@@ -232,13 +232,16 @@ bool weitaussen(const dreieckskasten& k, vector X) {
 // 0.1 radian narrower than a half-space, and the angle sum falls short of 2*pi by 0.2 at least.
 // n is (B - A) x (C - A).
 bool jenseitskante(vector A, vector B, vector C, vector n, vector X) {
-    float D2 = std::max(dot(X - A, X - A), std::max(dot(X - B, X - B), dot(X - C, X - C)));
     const vector ecke[3] = {A, B, C};
+    float D2 = -1;  // only needed beyond an edge: mostly not at all
     for (int k = 0; k < 3; k++) {
         vector a = ecke[k], e = ecke[(k + 1) % 3] - a;
         vector m = cross(e, n);  // away from the third vertex
         float s = dot(X - a, m);
-        if (s > 0 && s * s > 0.0025f * D2 * dot(m, m)) return true;
+        if (!(s > 0)) continue;
+        if (D2 < 0)
+            D2 = std::max(dot(X - A, X - A), std::max(dot(X - B, X - B), dot(X - C, X - C)));
+        if (s * s > 0.0025f * D2 * dot(m, m)) return true;
     }
     return false;
 }
