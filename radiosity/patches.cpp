@@ -68,6 +68,8 @@ uint16_t zahl16(double x) {
     return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(x)));
 }
 
+dreieckskasten kastenvon(vector A, vector B, vector C);
+
 void faerbe(patchtree* t, color c) {
     if (t == nullptr) return;
     t->farbe = c;
@@ -121,6 +123,12 @@ patchtree::patchtree(float minflaeche, float e, patchtree* slot, patch* besitzer
     if (a != nullptr && b != nullptr && c != nullptr) {
         vector ab = b->punkt - a->punkt;
         flaeche = 0.5f * abs(ab) * hoehe(a->punkt, b->punkt, c->punkt);
+        kante = cross(b->punkt - a->punkt, c->punkt - a->punkt);
+        ebene = unit(kante);
+        kasten = kastenvon(a->punkt, b->punkt, c->punkt);
+        kern = schwerpunkt(a->punkt, b->punkt, c->punkt);
+        vector ka = a->punkt - kern, kb = b->punkt - kern, kc = c->punkt - kern;
+        kernweite = std::max(dot(ka, ka), std::max(dot(kb, kb), dot(kc, kc)));
     }
     energie = flaeche * e;
     if (slot != nullptr) fputs("Fehler maketri: Zeiger nicht Null!\n", stderr);
@@ -199,41 +207,47 @@ namespace {
 // vertex is seen from X within a cone narrower than a half-space by a clear angle, so the angle
 // sum falls short of 2*pi by far more than the tolerance and the rounding of the arc cosines:
 // the answer is known without them. Not a number on any side decides nothing.
-bool weitaussen(vector A, vector B, vector C, vector X) {
+dreieckskasten kastenvon(vector A, vector B, vector C) {
     const float a[3] = {A.x, A.y, A.z}, b[3] = {B.x, B.y, B.z}, c[3] = {C.x, C.y, C.z};
-    const float x[3] = {X.x, X.y, X.z};
-    float lo[3], hi[3], groesse = 0;
-    for (int k = 0; k < 3; k++) {
-        lo[k] = std::min(a[k], std::min(b[k], c[k]));
-        hi[k] = std::max(a[k], std::max(b[k], c[k]));
-        groesse = std::max(groesse, hi[k] - lo[k]);
+    dreieckskasten k;
+    float groesse = 0;
+    for (int i = 0; i < 3; i++) {
+        k.lo[i] = std::min(a[i], std::min(b[i], c[i]));
+        k.hi[i] = std::max(a[i], std::max(b[i], c[i]));
+        groesse = std::max(groesse, k.hi[i] - k.lo[i]);
     }
-    const float rand = 0.1f * groesse + 1e-4f;
-    for (int k = 0; k < 3; k++)
-        if (x[k] > hi[k] + rand || x[k] < lo[k] - rand) return true;
+    k.rand = 0.1f * groesse + 1e-4f;
+    return k;
+}
+
+bool weitaussen(const dreieckskasten& k, vector X) {
+    const float x[3] = {X.x, X.y, X.z};
+    for (int i = 0; i < 3; i++)
+        if (x[i] > k.hi[i] + k.rand || x[i] < k.lo[i] - k.rand) return true;
     return false;
 }
 
 // X lies beyond the plane through an edge upright on the triangle, by more than a twentieth of
 // its distance from the farthest vertex: the vertices are then seen within a cone at least
 // 0.1 radian narrower than a half-space, and the angle sum falls short of 2*pi by 0.2 at least.
-bool jenseitskante(vector A, vector B, vector C, vector X) {
-    vector n = cross(B - A, C - A);
-    float D2 = std::max(dot(X - A, X - A), std::max(dot(X - B, X - B), dot(X - C, X - C)));
+// n is (B - A) x (C - A).
+bool jenseitskante(vector A, vector B, vector C, vector n, vector X) {
     const vector ecke[3] = {A, B, C};
+    float D2 = -1;  // only needed beyond an edge: mostly not at all
     for (int k = 0; k < 3; k++) {
         vector a = ecke[k], e = ecke[(k + 1) % 3] - a;
         vector m = cross(e, n);  // away from the third vertex
         float s = dot(X - a, m);
-        if (s > 0 && s * s > 0.0025f * D2 * dot(m, m)) return true;
+        if (!(s > 0)) continue;
+        if (D2 < 0)
+            D2 = std::max(dot(X - A, X - A), std::max(dot(X - B, X - B), dot(X - C, X - C)));
+        if (s * s > 0.0025f * D2 * dot(m, m)) return true;
     }
     return false;
 }
 
-}  // namespace
-
-bool patchtree::hitinpoly(vector A, vector B, vector C, vector X) {
-    if (weitaussen(A, B, C, X) || jenseitskante(A, B, C, X)) return false;
+// The angles under which X sees the edges add up to a full turn.
+bool winkelsumme(vector A, vector B, vector C, vector X) {
     vector a = A - X, b = B - X, c = C - X;
     float summe = winkel(a, b);
     summe = summe + winkel(b, c);
@@ -241,8 +255,16 @@ bool patchtree::hitinpoly(vector A, vector B, vector C, vector X) {
     return feq(summe, ZWEIPI, 1e-5f);
 }
 
+}  // namespace
+
+bool patchtree::hitinpoly(vector A, vector B, vector C, vector X) {
+    if (weitaussen(kastenvon(A, B, C), X) || jenseitskante(A, B, C, cross(B - A, C - A), X))
+        return false;
+    return winkelsumme(A, B, C, X);
+}
+
 void patchtree::ebenenpunkt(vector* x, vector o, vector d) {
-    vector n = unit(cross(p2->punkt - p1->punkt, p3->punkt - p1->punkt));
+    vector n = ebene;
     float den = dot(n, d);
     float t = 0;
     if (std::fabs(den) > 1e-10f) t = dot(p1->punkt - o, n) / den;
@@ -251,7 +273,9 @@ void patchtree::ebenenpunkt(vector* x, vector o, vector d) {
 
 bool patchtree::hit_in(vector* x, vector o, vector d) {
     ebenenpunkt(x, o, d);
-    return hitinpoly(p1->punkt, p2->punkt, p3->punkt, *x);
+    if (weitaussen(kasten, *x) || jenseitskante(p1->punkt, p2->punkt, p3->punkt, kante, *x))
+        return false;
+    return winkelsumme(p1->punkt, p2->punkt, p3->punkt, *x);
 }
 
 bool patchtree::hit_inplus(vector* x, vector o, vector d) {

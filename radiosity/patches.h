@@ -44,6 +44,11 @@ public:
     void printpoint();
 };
 
+// Box of a triangle's vertices, with the margin beyond which a point is surely outside it.
+struct dreieckskasten {
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0}, rand = 0;
+};
+
 // One triangular element and its refinement into two halves.
 class patchtree {
 public:
@@ -58,6 +63,12 @@ public:
     float energie = 0;        // unshot energy
     vector normale;           // from the mesher, inherited by every descendant
     patch* besitzer;          // its vertex list takes the split vertices
+    // Fixed by the vertices, which never move: kept rather than worked out for every ray.
+    vector kante;             // (p2 - p1) x (p3 - p1)
+    vector ebene;             // unit normal of the vertices' plane
+    dreieckskasten kasten;
+    vector kern;              // centroid of the vertices
+    float kernweite = 0;      // squared distance of the farthest vertex from kern
 
     // e is the emission per unit area; slot is the parent's child pointer this element fills.
     patchtree(float minflaeche, float e, patchtree* slot, patch* besitzer, pointlist* a,

@@ -84,10 +84,8 @@ void jedesblatt(patchtree* t, const F& f) {
 // length or zero.
 bool weitweg(const patchtree* t, vector p, vector d) {
     if (!(dot(d, d) > 0.5f)) return false;
-    vector a = t->p1->punkt, b = t->p2->punkt, c = t->p3->punkt;
-    vector s = a + b + c;
-    vector m(s.x / 3.0f, s.y / 3.0f, s.z / 3.0f);
-    float r = std::max(dot(a - m, a - m), std::max(dot(b - m, b - m), dot(c - m, c - m)));
+    vector m = t->kern;
+    float r = t->kernweite;
     // The distance from the line is computed to within a millionth of |q|: that much is added.
     vector q = m - p;
     vector v = q - dot(q, d) * d;
