@@ -10,7 +10,8 @@
 static const double PI = 3.14159265358979323846;
 
 float winkel(float a, float b) {
-    double t = std::atan(std::fabs(b / a));
+    // The ratio is a float, its arc tangent the double one.
+    double t = std::atan(static_cast<double>(std::fabs(b / a)));
     if (a > 0 && b > 0) return static_cast<float>(t);
     if (a < 0 && b > 0) return static_cast<float>(PI - t);
     if (a < 0 && b < 0) return static_cast<float>(PI + t);

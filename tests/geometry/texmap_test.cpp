@@ -104,6 +104,19 @@ TEST(Winkel, QuadrantsAndAxes) {
     }
 }
 
+// The arc tangent is the double one and pi - t, pi + t are formed in double before the one
+// rounding to float; a single-precision arc tangent lands one step off for these ratios.
+TEST(Winkel, ArcTangentInDoubleRoundedOnce) {
+    const float x = 0.00782532804f;
+    const long double t = std::atan(static_cast<long double>(x));
+    const long double pi = 3.14159265358979323846264338L;
+    EXPECT_EQ(winkel(-1, x), static_cast<float>(pi - t));
+    const float z = 0.00825253781f;
+    EXPECT_EQ(winkel(-1, -z), static_cast<float>(pi + std::atan(static_cast<long double>(z))));
+    const float y = 0.01198107f;
+    EXPECT_EQ(winkel(1, y), static_cast<float>(std::atan(static_cast<long double>(y))));
+}
+
 TEST(Winkel, OffsetWrapsOnceAndRadiusZeroGivesZero) {
     // pi/4 + 6 lies above 2 pi and comes back once; pi/4 + 5 stays.
     EXPECT_NEAR(winkelkoord(1, 1, 6, 2), (PI / 4 + 6 - 6.2831855) / 6.2831855, 1e-6);
