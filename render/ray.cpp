@@ -124,19 +124,20 @@ void ray::Combine(color* out, color* cl, float wl, color* cr, float wr, color* c
     *out = color(c.r, c.g, c.b);
 }
 
-// Every object below node t with its element trees; octree order, as the search walks it.
-static color glanzknoten(ray* r, tree* t, vector P, vector D, vector N, obj* o) {
-    color summe;
-    if (t == nullptr) return summe;
+// Every object below node t with its element trees; octree order, as the search walks it. One
+// running sum for the whole walk: float sums of subtrees would round differently.
+static void glanzknoten(ray* r, tree* t, vector P, vector D, vector N, obj* o, color* summe) {
+    if (t == nullptr) return;
     for (obj* q = t->objekte; q != nullptr; q = q->naechst)
         for (patchtreelist* l = q->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
-            summe = summe + r->scan_glanz(l->baum, q, P, D, N, o);
-    for (tree* k : t->kinder) summe = summe + glanzknoten(r, k, P, D, N, o);
-    return summe;
+            *summe = *summe + r->scan_glanz(l->baum, q, P, D, N, o);
+    for (tree* k : t->kinder) glanzknoten(r, k, P, D, N, o, summe);
 }
 
 color ray::diffglanz(vector P, vector D, vector N, obj* o) {
-    return glanzknoten(this, ptree, P, D, N, o);
+    color summe;
+    glanzknoten(this, ptree, P, D, N, o, &summe);
+    return summe;
 }
 
 // Each leaf shines like a lamp at its centroid with the light it received, its half-distance

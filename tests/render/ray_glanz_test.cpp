@@ -1,6 +1,8 @@
 // The gloss that radiosity elements send to a shaded point.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/netzszene.h"
 
 namespace {
@@ -59,6 +61,53 @@ TEST_F(Glanz, LeafShinesOnAVisiblePoint) {
     baue(viereck(nullptr, vector(0.3f, -0.2f, 1), vector(0.7f, -0.2f, 1), vector(0.7f, 0.2f, 1),
                  vector(0.3f, 0.2f, 1)));
     expectFarbe(pray.diffglanz(P, D, N, o), 0, 0, 0);
+}
+
+
+// Every leaf's gloss is added to one running sum in the walk's order, also across octree nodes:
+// in float 1 + 2^-24 + 2^-24 stays 1, while 1 + (2^-24 + 2^-24) would not. The wide triangle qa
+// stays at the root with the floor; the three small ones share an octant and go to a child. Gloss
+// 1 with exponent 0 makes g = 1, and a huge radiosity leaves no falloff.
+TEST_F(Glanz, LeavesAddUpInWalkOrderAcrossNodes) {
+    Material boden, dreieck;
+    dreieck.glanz = 1;
+    dreieck.glanzexp = 0;
+    obj* o = ebenez(nullptr, 0, true, 3, boden);
+    auto tri = [&](obj* prev, vector a, vector b, vector c) {
+        obj* q = neuesobj(prev, dreieck, 0, 0);
+        polygon* p = static_cast<polygon*>(q->geometrie);
+        p->setvector(0, a);
+        p->setvector(1, b);
+        p->setvector(2, c);
+        return q;
+    };
+    obj* qa = tri(o, vector(-0.5f, -0.5f, 2), vector(1, -0.5f, 2), vector(-0.5f, 1, 2));
+    obj* q1 = tri(qa, vector(-2.6f, -2.6f, 0.5f), vector(-2.4f, -2.6f, 0.5f),
+                  vector(-2.6f, -2.4f, 0.5f));
+    obj* q2 = tri(q1, vector(-1.6f, -2.6f, 0.5f), vector(-1.4f, -2.6f, 0.5f),
+                  vector(-1.6f, -2.4f, 0.5f));
+    obj* q3 = tri(q2, vector(-2.6f, -1.6f, 0.5f), vector(-2.4f, -1.6f, 0.5f),
+                  vector(-2.6f, -1.4f, 0.5f));
+    baue(o);
+    bool imkind = false;
+    for (tree* k : ptree->kinder)
+        if (k != nullptr) imkind = true;
+    ASSERT_TRUE(imkind);
+    for (obj* q : {o, qa, q1, q2, q3}) q->createpatches();
+    const float klein = std::ldexp(1.0f, -24);
+    auto setze = [](obj* q, float f) {
+        patchtree* b = q->geometrie->getpatchlist()->baum;
+        b->farbe = roh(f, f, f);
+        b->energie = 1e30f * b->flaeche;
+    };
+    setze(qa, 1);
+    setze(q1, klein);
+    setze(q2, klein);
+    const vector P(1, 0, 0), D(0, 0, -1), N(0, 0, 1);
+    color c = pray.diffglanz(P, D, N, o);
+    EXPECT_EQ(c.r, 1.0f);
+    EXPECT_EQ(c.g, 1.0f);
+    EXPECT_EQ(c.b, 1.0f);
 }
 
 }  // namespace
