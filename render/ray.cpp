@@ -17,6 +17,7 @@ ray pray;
 static vector sr;
 static vector sn;
 static obj* sobject;
+static float sdist;  // distance of the best hit, as written to *dist
 
 obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist) {
     if (t == ptree) sobject = nullptr;
@@ -29,11 +30,11 @@ obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* d
             if (!hit(o, S, D, &sr, &sn)) continue;
             float d = distanz(sr, S);
             // Only a strictly nearer hit replaces the one found first.
-            if (sobject != nullptr && !(distanz(*P, S) > d)) continue;
+            if (sobject != nullptr && !(sdist > d)) continue;
             sobject = o;
             *P = sr;
             *N = sn;
-            *dist = d;
+            *dist = sdist = d;
         }
     }
     for (tree* k : t->kinder)
