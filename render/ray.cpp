@@ -141,6 +141,17 @@ color ray::diffglanz(vector P, vector D, vector N, obj* o) {
     return summe;
 }
 
+bool glanzsparen = true;
+
+// What a search from S along D adds to the counters (the nodes it visits, the objects of the
+// nodes whose sphere it misses), without testing a single object.
+static void suchzaehler(ray* r, tree* t, vector S, vector D) {
+    if (t == nullptr) return;
+    r->mehr++;
+    if (t->anzahl != 0 && !t->hit_object(S, D)) r->gespart += t->anzahl;
+    for (tree* k : t->kinder) suchzaehler(r, k, S, D);
+}
+
 // Each leaf shines like a lamp at its centroid with the light it received, its half-distance
 // being its radiosity.
 color ray::scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o) {
@@ -150,10 +161,22 @@ color ray::scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o
     if (t->mitte == nullptr) return color(0, 0, 0);
     vector C = *t->mitte;
     vector L = unit(P - C);
-    if (!beleuchtet(C, L, o)) return color(0, 0, 0);
+    if (!glanzsparen && !beleuchtet(C, L, o)) return color(0, 0, 0);
     float g = glanzterm(dot(N, unit(-L - D)), q);
     color c(g * t->farbe.r, g * t->farbe.g, g * t->farbe.b);
-    if (g < 0) return c;
-    float h = t->flaeche != 0 ? t->energie / t->flaeche : 0.0f;
-    return c * abfall(distanz(P, C), h);
+    if (!(g < 0)) {
+        float h = t->flaeche != 0 ? t->energie / t->flaeche : 0.0f;
+        c = c * abfall(distanz(P, C), h);
+    }
+    if (glanzsparen) {
+        // Light that is exactly 0 adds nothing whether the point sees the leaf or not: only
+        // the search's counts are kept. (A -0 turned into +0 vanishes in the caller's sum,
+        // which starts at +0 and so never holds -0.)
+        if (c.r == 0 && c.g == 0 && c.b == 0) {
+            suchzaehler(this, ptree, C, L);
+            return color(0, 0, 0);
+        }
+        if (!beleuchtet(C, L, o)) return color(0, 0, 0);
+    }
+    return c;
 }

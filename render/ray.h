@@ -91,4 +91,9 @@ public:
 
 extern ray pray;
 
+// The gloss term leaves out the visibility search of a leaf whose light has fallen off to exactly
+// 0 and only counts what the search would have counted; false runs every search (the reference
+// the tests compare with).
+extern bool glanzsparen;
+
 #endif

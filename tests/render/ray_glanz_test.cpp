@@ -1,11 +1,37 @@
 // The gloss that radiosity elements send to a shaded point.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
 
+#include "frontend/quolve.h"
+#include "radiosity/twopass.h"
 #include "support/netzszene.h"
+#include "support/spiegelkiste.h"
 
 namespace {
+
+std::array<uint32_t, 3> bits(color c) {
+    std::array<uint32_t, 3> b;
+    std::memcpy(&b[0], &c.r, 4);
+    std::memcpy(&b[1], &c.g, 4);
+    std::memcpy(&b[2], &c.b, 4);
+    return b;
+}
+
+// Sets the gloss switch for one scope and puts the default back.
+struct Sparen {
+    explicit Sparen(bool an) { glanzsparen = an; }
+    ~Sparen() { glanzsparen = true; }
+};
+
+// The picture the plain driver draws, as the colours that writexy computes.
+std::vector<std::array<uint32_t, 3>> bild;
+int bildbreite = 0;
 
 using Glanz = Netzszene;
 
@@ -110,4 +136,189 @@ TEST_F(Glanz, LeavesAddUpInWalkOrderAcrossNodes) {
     EXPECT_EQ(c.b, 1.0f);
 }
 
+// Random scenes of triangles, quadrilaterals and spheres over a floor, their leaves in every
+// state the gloss meets: shot (energy 0), nearly shot, well lit, unlit, lit in one channel, with
+// negative light; under negative gloss and fractional exponents. At points that rays from above see, the gloss with
+// the zero-light searches left out equals the full walk in every bit, and so do the counters.
+TEST_F(Glanz, SkippingZeroLightKeepsEverySumAndCounter) {
+    uint32_t gespartsumme = 0;
+    for (unsigned saat = 1; saat <= 6; ++saat) {
+        SCOPED_TRACE(saat);
+        std::mt19937 zufall(saat);
+        auto gleich = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(zufall); };
+        auto wahl = [&](int n) { return static_cast<int>(zufall() % static_cast<unsigned>(n)); };
+        const float glanzwerte[] = {0.3f, 1, -0.4f, 0};
+        const float exponenten[] = {1, 2.5f, 7, 20, 0};
+        auto material = [&] {
+            Material m;
+            m.glanz = glanzwerte[wahl(4)];
+            m.glanzexp = exponenten[wahl(5)];
+            return m;
+        };
+        obj* boden = ebenez(nullptr, 0, true, 3, material());
+        std::vector<obj*> alle{boden};
+        for (int k = 0; k < 10; ++k) {
+            const vector c(gleich(-2.5f, 2.5f), gleich(-2.5f, 2.5f), gleich(0.3f, 2.5f));
+            const float r = gleich(0.2f, 0.6f);
+            obj* q;
+            switch (wahl(3)) {
+            case 0:
+                q = kugel(alle.back(), c, r, material());
+                break;
+            case 1:
+                q = viereck(alle.back(), c + vector(-r, -r, 0), c + vector(r, -r, 0.3f), c + vector(r, r, 0),
+                            c + vector(-r, r, -0.3f), material());
+                break;
+            default: {
+                q = neuesobj(alle.back(), material(), 0, 0);
+                polygon* p = static_cast<polygon*>(q->geometrie);
+                p->setvector(0, c + vector(-r, -r, gleich(-r, r)));
+                p->setvector(1, c + vector(r, -r, gleich(-r, r)));
+                p->setvector(2, c + vector(0, r, gleich(-r, r)));
+            }
+            }
+            alle.push_back(q);
+        }
+        baue(boden);
+        w->minflaeche = 0.3f;
+        int blaetter = 0;
+        for (obj* q : alle) {
+            q->createpatches();
+            std::vector<patchtree*> stapel;
+            for (patchtreelist* l = q->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+                stapel.push_back(l->baum);
+            while (!stapel.empty()) {
+                patchtree* t = stapel.back();
+                stapel.pop_back();
+                if (!t->blatt()) {
+                    stapel.push_back(t->teil1);
+                    stapel.push_back(t->teil2);
+                    continue;
+                }
+                ++blaetter;
+                t->farbe = roh(gleich(0, 1.5f), gleich(0, 1.5f), gleich(0, 1.5f));
+                t->energie = gleich(0.05f, 3) * t->flaeche;
+                switch (wahl(6)) {
+                case 0: t->energie = 0; break;
+                case 1: t->energie = 1e-4f * t->flaeche; break;
+                case 2: t->farbe = color(0, 0, 0); break;
+                case 3: t->farbe.r = t->farbe.g = 0; break;  // blue light alone
+                case 4: t->farbe.g = -gleich(0, 1); break;
+                }
+            }
+        }
+        ASSERT_GT(blaetter, 40);
+
+        int getroffen = 0;
+        for (int k = 0; k < 60; ++k) {
+            const vector S(gleich(-1, 1), gleich(-1, 1), 5);
+            const vector D = unit(vector(gleich(-0.5f, 0.5f), gleich(-0.5f, 0.5f), -1));
+            vector P, N;
+            float d;
+            obj* o = pray.show_trace(ptree, S, D, &P, &N, &d);
+            if (o == nullptr) continue;
+            ++getroffen;
+            const uint32_t g0 = pray.gespart, m0 = pray.mehr;
+            color voll, kurz;
+            {
+                Sparen aus(false);
+                voll = pray.diffglanz(P, D, N, o);
+            }
+            const uint32_t g1 = pray.gespart, m1 = pray.mehr;
+            pray.gespart = g0;
+            pray.mehr = m0;
+            kurz = pray.diffglanz(P, D, N, o);
+            EXPECT_EQ(bits(kurz), bits(voll)) << k;
+            EXPECT_EQ(pray.gespart, g1) << k;
+            EXPECT_EQ(pray.mehr, m1) << k;
+            gespartsumme += g1 - g0;
+        }
+        EXPECT_GT(getroffen, 30);
+        w->minflaeche = 1e5f;
+        delete ptree;
+        ptree = nullptr;
+    }
+    // The rays from the leaves missed node spheres: that count was kept too.
+    EXPECT_GT(gespartsumme, 0u);
+}
+
+// The mirror box traced with "RDY" after one radiosity solve: every pixel's colour and the
+// search counters are the same with and without the skip, and the picture is not dark.
+class Spiegelkiste : public ::testing::Test {
+protected:
+    void SetUp() override {
+        altwelt = pwelt;
+        altbaum = ptree;
+        altminA = minA;
+        altgespart = pray.gespart;
+        altmehr = pray.mehr;
+        dir.write("raytrace_1", spiegelkiste_einstellung(B, H));
+        dir.write("scene", spiegelkiste(2.5f));
+        dir.write("scene_kameras", SPIEGELKISTE_KAMERA);
+        dir.write("star_erg", SPIEGELKISTE_STERNE);
+        ptree = nullptr;
+        testing::internal::CaptureStdout();
+        w = new world;
+        pwelt = w;
+        w->step(1);
+    }
+    void TearDown() override {
+        testing::internal::GetCapturedStdout();
+        delete w;
+        pwelt = altwelt;
+        ptree = altbaum;
+        minA = altminA;
+        pray.gespart = altgespart;
+        pray.mehr = altmehr;
+    }
+    static constexpr int B = 20, H = 15;
+    TempDir dir;
+    world* w = nullptr;
+    world* altwelt = nullptr;
+    tree* altbaum = nullptr;
+    float altminA = 0;
+    uint32_t altgespart = 0, altmehr = 0;
+};
+
+TEST_F(Spiegelkiste, TwoPassPictureIsTheSameWithTheSkip) {
+    ASSERT_EQ(w->methode, 4);
+    ASSERT_NE(w->direktlicht, 0);
+    twopass t(0, 0, B, H, 1, 0);
+    t.calcradio();
+    std::vector<std::array<uint32_t, 3>> bilder[2];
+    uint32_t gespart[2], mehr[2];
+    for (int k = 0; k < 2; ++k) {
+        Sparen s(k == 1);
+        bildbreite = B;
+        bild.assign(B * H, {0, 0, 0});
+        pray.gespart = pray.mehr = 0;
+        t.calcray();
+        bilder[k] = bild;
+        gespart[k] = pray.gespart;
+        mehr[k] = pray.mehr;
+    }
+    EXPECT_EQ(bilder[1], bilder[0]);
+    EXPECT_EQ(gespart[1], gespart[0]);
+    EXPECT_EQ(mehr[1], mehr[0]);
+    EXPECT_GT(mehr[0], 0u);
+    int hell = 0;
+    for (const auto& p : bilder[0])
+        for (uint32_t c : p) {
+            float f;
+            std::memcpy(&f, &c, 4);
+            if (f > 0.1f) ++hell;
+        }
+    EXPECT_GT(hell, B * H);
+}
+
 }  // namespace
+
+void writexy(unsigned short x, unsigned short y, unsigned short) {
+    color c;
+    pray.showpoint(x, y, pwelt, &c);
+    bild.at(static_cast<size_t>(y * bildbreite + x)) = bits(c);
+}
+void writecxy(unsigned short, unsigned short, unsigned short, cbyte) { ADD_FAILURE() << "writecxy"; }
+void writecboxxy(unsigned short, unsigned short, unsigned short, unsigned short, unsigned short, cbyte) {
+    ADD_FAILURE() << "writecboxxy";
+}
