@@ -142,9 +142,11 @@ bool cone::testobjekt(obj* kette, vector* bmin, vector* bmax, vector lo, vector 
     if (leer0 && leer1) return boxinside(*bmin, *bmax, lo, hi);  // nothing to show
     double s0 = std::fmax(leer1 ? von[0] : von[1], -WEIT);
     double s1 = std::fmin(leer0 ? bis[1] : bis[0], WEIT);
-    float rand = static_cast<float>(std::fmin(r0 + k * std::fmax(std::fabs(s0), std::fabs(s1)), WEIT)) + 0.01f;
+    double rmax = std::fmin(r0 + k * std::fmax(std::fabs(s0), std::fabs(s1)), WEIT);
+    float rand = static_cast<float>(rmax) + 0.01f;
     vector R(rand, rand, rand);
-    vector e0 = punkta + static_cast<float>(s0) * achse, e1 = punkta + static_cast<float>(s1) * achse;
+    vector e0 = punkta + static_cast<float>(s0) * achse;
+    vector e1 = punkta + static_cast<float>(s1) * achse;
     vector a = vector(std::fmin(e0.x, e1.x), std::fmin(e0.y, e1.y), std::fmin(e0.z, e1.z)) - R;
     vector b = vector(std::fmax(e0.x, e1.x), std::fmax(e0.y, e1.y), std::fmax(e0.z, e1.z)) + R;
     *bmin = vector(std::fmin(a.x, bmin->x), std::fmin(a.y, bmin->y), std::fmin(a.z, bmin->z));

@@ -10,7 +10,8 @@ tree* ptree = nullptr;
 // The object's box for the octree: its primitive's, but a cylinder or cone reaches as far as its
 // clip planes let its unbounded surface go.
 static bool objektbox(obj* o, vector* bmin, vector* bmax, vector lo, vector hi) {
-    if (o->typ == 9) return static_cast<cone*>(o->geometrie)->testobjekt(o->partner, bmin, bmax, lo, hi);
+    if (o->typ == 9)
+        return static_cast<cone*>(o->geometrie)->testobjekt(o->partner, bmin, bmax, lo, hi);
     return o->geometrie->testgrobj(bmin, bmax, lo, hi);
 }
 

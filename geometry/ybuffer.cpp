@@ -41,14 +41,16 @@ obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** s
 // allocated, since memory promised lazily runs out only once the grid is filled in.
 static bool zugross(size_t nx, size_t ny) {
     double dreiecke = nx < 2 || ny < 2 ? 0 : 2.0 * double(nx - 1) * double(ny - 1);
-    double bedarf = double(nx) * double(ny) * sizeof(float) + dreiecke * (sizeof(obj) + sizeof(polygon));
+    double bedarf =
+        double(nx) * double(ny) * sizeof(float) + dreiecke * (sizeof(obj) + sizeof(polygon));
     struct sysinfo si;
     if (sysinfo(&si) == 0) {
         double speicher = (double(si.totalram) + double(si.totalswap)) * si.mem_unit;
         if (speicher > 0 && bedarf > speicher) return true;
     }
     struct rlimit r;
-    return getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY && bedarf > double(r.rlim_cur);
+    return getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY &&
+           bedarf > double(r.rlim_cur);
 }
 
 ybuffer::ybuffer(float* e, unsigned short nx_, unsigned short ny_, obj** liste_,
