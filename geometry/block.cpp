@@ -21,12 +21,19 @@ void block::setvector(unsigned char i, vector v) {
         for (unsigned char k = 0; k < 4; k++) seite[f].setvector(k, ecke[seitenecken[f][k]]);
 }
 
-// The face the last ray test entered, when p is its entry point, else the face it left by.
+// The face whose plane p lies on, the nearest plane, the first face on a tie. The faces that
+// the last ray test recorded belong to whichever ray met the block last, often not the ray that
+// found p.
 void block::surfaceCol(color* c, vector p, cover* k) {
-    uint8_t f = abs(p - eintrittspunkt) < 0.00001f ? eintrittsseite : austrittsseite;
-    // After a missed test there is no entry face: the exit face of the last hit serves.
-    if (f > 5) f = austrittsseite;
-    if (f > 5) f = 0;
+    int f = 0;
+    float beste = 0;
+    for (int i = 0; i < 6; i++) {
+        float d = std::fabs(dot(p - seite[i].punkt[0], seite[i].normale));
+        if (i == 0 || d < beste) {
+            f = i;
+            beste = d;
+        }
+    }
     seite[f].surfaceCol(c, p, k);
 }
 

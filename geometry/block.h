@@ -11,7 +11,8 @@ class patch;
 
 class block : public grobj {
 public:
-    // Faces of the last ray test: read by the texture mapping to colour the right face.
+    // Faces and entry point of the last ray test, by whichever caller; the texture mapping does
+    // not trust them and finds the face from the point.
     uint8_t eintrittsseite = 8;  // 8: the last test on a complete block hit nothing
     uint8_t austrittsseite = 0;
     uint8_t fertig = 0;  // 1 once corner 7 is set and the faces are built

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/polygon.h"
 #include "geometry/sphere.h"
 #include "geometry/texmap.h"
 #include "radiosity/patches.h"
@@ -107,6 +108,49 @@ bool cone::testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) {
     vector b(std::fmax(punkta.x, punktb.x), std::fmax(punkta.y, punktb.y), std::fmax(punkta.z, punktb.z));
     *bmin = a - S;
     *bmax = b + S;
+    return boxinside(*bmin, *bmax, lo, hi);
+}
+
+bool cone::testobjekt(obj* kette, vector* bmin, vector* bmax, vector lo, vector hi) {
+    testgrobj(bmin, bmax, lo, hi);
+    // Axis parameters s (from punkta along achse) at which the solid, of radius r0 + k|s|, keeps
+    // a part on the kept side X.N <= V0.N of every clip plane; s >= 0 and s <= 0 apart, since
+    // the cone's radius turns at the apex. With the offset w from the axis, |w| at most the
+    // radius, X.N = A.N + s (a.N) + w.N, and w.N reaches -radius |N - (a.N) a|.
+    const double r0 = kegel ? 0.0 : radius, k = kegel ? double(radius) / laenge : 0.0;
+    const double inf = HUGE_VAL;
+    double von[2] = {0, -inf}, bis[2] = {inf, 0};
+    bool leer[2] = {false, false};
+    for (obj* p = kette; p != nullptr; p = p->partner) {
+        if (p->typ != 0 || p->rolle != 1) continue;
+        polygon* q = static_cast<polygon*>(p->geometrie);
+        vector N = q->getnormal();
+        double al = dot(achse, N);
+        double m = std::sqrt(std::fmax(0.0, double(dot(N, N)) - al * al));
+        double g = double(dot(*q->getvector(0) - punkta, N)) + r0 * m;
+        for (int i = 0; i < 2; i++) {
+            double be = i == 0 ? al - k * m : al + k * m;  // s * be <= g
+            if (be > 0)
+                bis[i] = std::fmin(bis[i], g / be);
+            else if (be < 0)
+                von[i] = std::fmax(von[i], g / be);
+            else if (g < 0)
+                leer[i] = true;
+        }
+    }
+    bool leer0 = leer[0] || von[0] > bis[0], leer1 = leer[1] || von[1] > bis[1];
+    if (leer0 && leer1) return boxinside(*bmin, *bmax, lo, hi);  // nothing to show
+    double s0 = std::fmax(leer1 ? von[0] : von[1], -WEIT);
+    double s1 = std::fmin(leer0 ? bis[1] : bis[0], WEIT);
+    double rmax = std::fmin(r0 + k * std::fmax(std::fabs(s0), std::fabs(s1)), WEIT);
+    float rand = static_cast<float>(rmax) + 0.01f;
+    vector R(rand, rand, rand);
+    vector e0 = punkta + static_cast<float>(s0) * achse;
+    vector e1 = punkta + static_cast<float>(s1) * achse;
+    vector a = vector(std::fmin(e0.x, e1.x), std::fmin(e0.y, e1.y), std::fmin(e0.z, e1.z)) - R;
+    vector b = vector(std::fmax(e0.x, e1.x), std::fmax(e0.y, e1.y), std::fmax(e0.z, e1.z)) + R;
+    *bmin = vector(std::fmin(a.x, bmin->x), std::fmin(a.y, bmin->y), std::fmin(a.z, bmin->z));
+    *bmax = vector(std::fmax(b.x, bmax->x), std::fmax(b.y, bmax->y), std::fmax(b.z, bmax->z));
     return boxinside(*bmin, *bmax, lo, hi);
 }
 

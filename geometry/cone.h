@@ -8,6 +8,10 @@
 
 class patch;
 
+// How far the box of an unclipped cylinder or cone reaches along its axis. The bounding sphere
+// of an octree node around such a box must still tell the nearby rays apart in float.
+constexpr float WEIT = 1e5f;
+
 class cone : public grobj {
 public:
     float radius = 0.0001f;  // of the cylinder, or of the cone at laenge from the apex
@@ -37,6 +41,10 @@ public:
     // axis frame.
     bool hit_in(vector L);
     bool testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) override;
+    // The box of testgrobj widened to every point the object can show: the surface goes on
+    // beyond the axis points as far as the clip planes of the partner chain kette let it, and
+    // up to WEIT from the first axis point where none stops it. Answers as testgrobj.
+    bool testobjekt(obj* kette, vector* bmin, vector* bmax, vector lo, vector hi);
     bool getpoints(vector* p, unsigned short i) override;
     void createpatch(float minflaeche, float eigenstrahlung) override;
     patchtreelist* getpatchlist() override;

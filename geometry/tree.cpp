@@ -3,15 +3,25 @@
 #include <cstdio>
 #include <new>
 
+#include "geometry/cone.h"
+
 tree* ptree = nullptr;
+
+// The object's box for the octree: its primitive's, but a cylinder or cone reaches as far as its
+// clip planes let its unbounded surface go.
+static bool objektbox(obj* o, vector* bmin, vector* bmax, vector lo, vector hi) {
+    if (o->typ == 9)
+        return static_cast<cone*>(o->geometrie)->testobjekt(o->partner, bmin, bmax, lo, hi);
+    return o->geometrie->testgrobj(bmin, bmax, lo, hi);
+}
 
 unsigned long listenbox(obj* liste, vector lo, vector hi, vector* bmin, vector* bmax) {
     unsigned long n = 0;
-    if (liste != nullptr) liste->geometrie->testgrobj(bmin, bmax, lo, hi);
+    if (liste != nullptr) objektbox(liste, bmin, bmax, lo, hi);
     for (obj* o = liste; o != nullptr; o = o->naechst) {
         n++;
         vector b1, b2;
-        o->geometrie->testgrobj(&b1, &b2, lo, hi);
+        objektbox(o, &b1, &b2, lo, hi);
         if (b1.x < bmin->x) bmin->x = b1.x;
         if (b1.y < bmin->y) bmin->y = b1.y;
         if (b1.z < bmin->z) bmin->z = b1.z;
@@ -81,7 +91,7 @@ void tree::testobj(unsigned long* aussen, unsigned long* innen, vector lo, vecto
     *innen = 0;
     vector b1, b2;
     for (obj* o = objekte; o != nullptr; o = o->naechst) {
-        if (o->geometrie->testgrobj(&b1, &b2, lo, hi))
+        if (objektbox(o, &b1, &b2, lo, hi))
             ++*innen;
         else
             ++*aussen;
@@ -95,7 +105,7 @@ void tree::newobj(obj** innen, obj** aussen, vector lo, vector hi) {
     for (obj* o = objekte; o != nullptr;) {
         obj* n = o->naechst;
         o->naechst = nullptr;
-        obj*** ende = o->geometrie->testgrobj(&b1, &b2, lo, hi) ? &ei : &ea;
+        obj*** ende = objektbox(o, &b1, &b2, lo, hi) ? &ei : &ea;
         **ende = o;
         *ende = &o->naechst;
         o = n;

@@ -36,15 +36,21 @@ float kegelwinkel(vector L, vector a) {
     return static_cast<float>(std::acos(static_cast<double>(c)));
 }
 
-bool beleuchtet(vector Q, vector L, obj* o) {
-    vector P, N;
+bool beleuchtet(vector Q, vector L, obj* o, vector P) {
+    vector H, N;
     float d;
-    return pray.show_trace(ptree, Q, L, &P, &N, &d) == o;
+    obj* b = pray.show_trace(ptree, Q, L, &H, &N, &d);
+    if (b == o) return true;
+    // Where the triangles of a mesh meet, a ray aimed at the shared edge may meet the neighbour
+    // first by a rounding hair, or slip between the two: a blocker at the point itself casts
+    // no shadow, and a polygon is always met by a ray aimed at it unless it slips past an edge.
+    if (b == nullptr) return o->typ == 0;
+    return distanz(H, P) == 0;
 }
 
 color lamp::get_color(vector P, vector D, vector N, obj* o) {
     vector L = unit(P - ort);
-    if (!beleuchtet(ort, L, o)) return color(0, 0, 0);
+    if (!beleuchtet(ort, L, o, P)) return color(0, 0, 0);
     float g = lichtterm(L, D, N, o);
     color c(g * farbe.r, g * farbe.g, g * farbe.b);
     if (typ == 7) return c * staerke;

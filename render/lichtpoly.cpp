@@ -54,7 +54,7 @@ void lichtpoly::initmatrix() {
 static color punktlicht(const lichtpoly& l, vector G, vector P, vector D, vector N, obj* o) {
     vector L = unit(P - G);
     if (kegelwinkel(L, l.normale) > l.winkel) return color(0, 0, 0);
-    if (!beleuchtet(G, L, o)) return color(0, 0, 0);
+    if (!beleuchtet(G, L, o, P)) return color(0, 0, 0);
     float g = lichtterm(L, D, N, o);
     color c(g * l.farbe.r, g * l.farbe.g, g * l.farbe.b);
     if (g != 0) c = c * abfall(distanz(P, G), l.staerke);

@@ -161,7 +161,7 @@ color ray::scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o
     if (t->mitte == nullptr) return color(0, 0, 0);
     vector C = *t->mitte;
     vector L = unit(P - C);
-    if (!glanzsparen && !beleuchtet(C, L, o)) return color(0, 0, 0);
+    if (!glanzsparen && !beleuchtet(C, L, o, P)) return color(0, 0, 0);
     float g = glanzterm(dot(N, unit(-L - D)), q);
     color c(g * t->farbe.r, g * t->farbe.g, g * t->farbe.b);
     if (!(g < 0)) {
@@ -176,7 +176,7 @@ color ray::scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o
             suchzaehler(this, ptree, C, L);
             return color(0, 0, 0);
         }
-        if (!beleuchtet(C, L, o)) return color(0, 0, 0);
+        if (!beleuchtet(C, L, o, P)) return color(0, 0, 0);
     }
     return c;
 }

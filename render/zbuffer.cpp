@@ -114,8 +114,11 @@ void zbuffer::anzeigen(obj* o) {
     min = vector(1, 1, 1);
     max = vector(0, 0, 0);
     vector P;
+    bool hinten = false;
     for (unsigned short i = 1; i != 0 && o->geometrie->getpoints(&P, i); ++i) {
-        // Where the line from P to the eye meets the screen plane; points behind the eye too.
+        // Where the line from P to the eye meets the screen plane. A point behind the eye plane
+        // would come out mirrored through the eye: the object may then cover any part of the view.
+        hinten = hinten || dot(P - auge, normale) >= 0;
         vector d = unit(auge - P);
         float den = dot(normale, d);
         float t = std::fabs(den) <= 1e-10 ? 0.0f : dot(ecke[0] - P, normale) / den;
@@ -125,6 +128,11 @@ void zbuffer::anzeigen(obj* o) {
     y1 = untere_kante(hoehe * (min.y - 0.01f));
     x2 = obere_kante(breite * (max.x + 0.01f), breite);
     y2 = obere_kante(hoehe * (max.y + 0.01f), hoehe);
+    if (hinten) {
+        x1 = y1 = 0;
+        x2 = breite;
+        y2 = hoehe;
+    }
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) zray(o, x, y);
 }

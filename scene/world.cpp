@@ -364,27 +364,20 @@ void szenenleser::ybufferlesen() {
     unsigned nx = 0, ny = 0;
     lies("%u %u\n", &nx, &ny);
     unsigned short bx = static_cast<unsigned short>(nx), by = static_cast<unsigned short>(ny);
-    // Every height takes at least one character: a grid the rest of the file cannot hold is
-    // refused before its heights are allocated.
-    long pos = ftell(datei);
-    fseek(datei, 0, SEEK_END);
-    long ende = ftell(datei);
-    fseek(datei, pos, SEEK_SET);
-    unsigned long n = static_cast<unsigned long>(bx) * by;
-    if (pos < 0 || ende < pos || n > static_cast<unsigned long>(ende - pos))
-        abbruch(zeile, "Y-Puffer mit %u x %u Höhen ist größer als der Rest der Datei!", bx, by);
     const float* w = z.w;
     ybuffer* y = new (std::nothrow) ybuffer(e, bx, by, &welt->objekte, &letztes, &lpartner, nullptr,
                                             w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8],
                                             w[9], w[10], z.zeichen);
     allocerror(y);
+    // A file that ends among the heights leaves the rest of them 0 and is read no further.
+    bool ende = false;
     for (unsigned j = 0; j < by; j++) {
         for (unsigned i = 0; i < bx; i++) {
             float* h = &y->hoehen[j * bx + i];
             *h = 0;
-            lies("%f", h);
+            if (!ende) ende = lies("%f", h) == EOF;
         }
-        lies("\n");
+        if (!ende) lies("\n");
     }
     y->oberflaeche = objcover(z.zeichen);
     y->maketri();

@@ -291,29 +291,28 @@ TEST_F(Texmap, CylinderAngleAroundTheAxisHeightAlongIt) {
     EXPECT_EQ(pixel(z, vector(-1, -1, 2000.5f)), 1);
 }
 
-TEST_F(Texmap, BlockColoursTheEntryPointByTheEntryFaceElseTheExitFace) {
+TEST_F(Texmap, BlockColoursAPointByTheFaceItLiesOn) {
     block b;
     const vector ecken[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                              {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     for (unsigned char i = 0; i < 8; i++) b.setvector(i, ecken[i]);
+    // Face 3 (corners 0, 1, 5, 4) at (0.3, 0, 0.6): u = 0.3, v = 0.4, ix = 1, iy = 2, pixel 4.
+    // Face 4 (corners 3, 2, 6, 7) at (0.9, 1, 0.2): u = 0.9, v = 0.8, ix = 4, iy = 3, pixel 11.
+    const vector auf3(0.3f, 0, 0.6f), auf4(0.9f, 1, 0.2f);
+    // One point inside each face; an edge point goes to the first of its two faces.
+    const vector punkte[] = {{0.2f, 0.7f, 0}, {1, 0.3f, 0.8f}, {0, 0.6f, 0.1f}, auf3, auf4,
+                             {0.4f, 0.9f, 1}, {1, 0.4f, 0}};
+    const int seiten[] = {0, 1, 2, 3, 4, 5, 0};
     vector h1, n1, h2, n2;
-    ASSERT_TRUE(b.hit_object(vector(0.3f, -5, 0.6f), vector(0, 1, 0), false, &h1, &n1, &h2, &n2));
-    ASSERT_EQ(b.eintrittsseite, 3);
-    ASSERT_EQ(b.austrittsseite, 4);
-    // Face 3 (corners 0, 1, 5, 4) at its entry point: u = 0.3, v = 0.4, ix = 1, iy = 2.
-    EXPECT_EQ(pixel(b, b.eintrittspunkt), 4);
-    // Any other point goes to face 4 (corners 3, 2, 6, 7): at (0.9, 0.2, 0.2) u = 0.194 and
-    // v = 0.175, ix = iy = 1; face 3 would give ix = iy = 3, pixel 10.
-    EXPECT_EQ(pixel(b, vector(0.9f, 0.2f, 0.2f)), 0);
-    EXPECT_EQ(pixel(b.seite[3], vector(0.9f, 0.2f, 0.2f)), 10);
-    // A missed test leaves no entry face: the last exit face serves even at the entry point.
-    ASSERT_FALSE(b.hit_object(vector(5, 5, 5), vector(0, 1, 0), false, &h1, &n1, &h2, &n2));
-    ASSERT_EQ(b.eintrittsseite, 8);
-    color c(1, 1, 1), d(1, 1, 1);
-    b.surfaceCol(&c, b.eintrittspunkt, &k);
-    b.seite[4].surfaceCol(&d, b.eintrittspunkt, &k);
-    EXPECT_EQ(c.r, d.r);
-    EXPECT_EQ(c.g, d.g);
+    // Whatever the block's last ray test was: one through faces 3 and 4, then one that misses.
+    for (bool trifft : {true, false}) {
+        SCOPED_TRACE(trifft ? "after a hit" : "after a miss");
+        vector o = trifft ? vector(0.3f, -5, 0.6f) : vector(5, 5, 5);
+        EXPECT_EQ(b.hit_object(o, vector(0, 1, 0), false, &h1, &n1, &h2, &n2), trifft);
+        EXPECT_EQ(pixel(b, auf3), 4);
+        EXPECT_EQ(pixel(b, auf4), 11);
+        for (size_t i = 0; i < 7; i++) EXPECT_EQ(pixel(b, punkte[i]), pixel(b.seite[seiten[i]], punkte[i])) << i;
+    }
 }
 
 TEST_F(Texmap, SolidTextureReadsTheUndisplacedPointFromTheReferencePoint) {
@@ -499,38 +498,66 @@ TEST_F(Texmap, BumpTextureTiltsTheRayThroughTheSameMapping) {
     delete o;
 }
 
-TEST(TexturSzene, OnePixelShowsTheSpheresTexel) {
+// The n x n picture of a scene of the test image as texture 1 and cover 1 under white ambient
+// light, followed by objekte, seen from kamera along blick; leaves the process state as it was.
+static std::vector<color> texturbild(unsigned short n, const std::string& objekte, vector kamera, vector blick) {
     world* altwelt = pwelt;
     tree* altbaum = ptree;
+    std::vector<color> bild;
     {
         TempDir dir;
         dir.write("t.gif", bild4x4());
-        dir.write("raytrace_1",
-                  "x1:0 y1:0 x2:4 y2:4\nx1:0 y1:0 x2:4 y2:4\nx:1 m:RY p:0 a:1 t:0 d:0\n"
-                  "Meth:N Pixel:1 Blende:0 Entf:10");
-        // The offsets put the point the eye sees, (0, 0, -1), at u = 0.3 and v = 0.6: pixel 4.
-        dir.write("scene",
-                  "textur\n1 1 t.gif\n"
-                  "cover\n1 0 0 1 0 1\n0 0 0 0\n0 0 0 0\n0\n0\n"
-                  "ambient\n1 1 1\n"
-                  "sphere\n1 1 1 0 1 0 0 1 0 1 1 N\n0 0 0 1 1.884956 3.769911\n1\n");
+        const std::string r = "x1:0 y1:0 x2:" + std::to_string(n) + " y2:" + std::to_string(n) + "\n";
+        dir.write("raytrace_1", r + r + "x:1 m:RY p:0 a:1 t:0 d:0\nMeth:N Pixel:1 Blende:0 Entf:10");
+        dir.write("scene", "textur\n1 1 t.gif\ncover\n1 0 0 1 0 1\n0 0 0 0\n0 0 0 0\n0\n0\n"
+                           "ambient\n1 1 1\n" + objekte);
         ptree = nullptr;
         testing::internal::CaptureStdout();
         world* w = new world;
         testing::internal::GetCapturedStdout();
         pwelt = w;
-        w->kamera = vector(0, 0, -10);
-        w->blick = vector(0, 0, 1);
-        color c;
-        pray.showpoint(2, 2, w, &c);
-        EXPECT_FLOAT_EQ(c.r, 64 / 256.0f);
-        EXPECT_FLOAT_EQ(c.g, 32 / 256.0f);
-        EXPECT_FLOAT_EQ(c.b, 191 / 256.0f);
+        w->kamera = kamera;
+        w->blick = blick;
+        for (unsigned short y = 0; y < n; y++)
+            for (unsigned short x = 0; x < n; x++) {
+                color c;
+                pray.showpoint(x, y, w, &c);
+                bild.push_back(c);
+            }
         delete w;
     }
     pwelt = altwelt;
     ptree = altbaum;
     srand(1);
+    return bild;
+}
+
+TEST(TexturSzene, OnePixelShowsTheSpheresTexel) {
+    // The offsets put the point the eye sees, (0, 0, -1), at u = 0.3 and v = 0.6: pixel 4.
+    const color c = texturbild(4, "sphere\n1 1 1 0 1 0 0 1 0 1 1 N\n0 0 0 1 1.884956 3.769911\n1\n",
+                               vector(0, 0, -10), vector(0, 0, 1))[2 * 4 + 2];
+    EXPECT_FLOAT_EQ(c.r, 64 / 256.0f);
+    EXPECT_FLOAT_EQ(c.g, 32 / 256.0f);
+    EXPECT_FLOAT_EQ(c.b, 191 / 256.0f);
+}
+
+// A textured unit cube under ambient light alone: its colour saturates at 1 before the texture
+// multiplies it, so reflection changes nothing, even where the reflected ray misses the cube
+// and leaves the block's record of its last ray test at another face.
+TEST(TexturSzene, TexturedBlockLooksTheSameWithOrWithoutReflection) {
+    std::vector<color> bilder[2];
+    for (int k = 0; k < 2; k++)
+        bilder[k] = texturbild(24, std::string("block\n1 1 1 0 1 ") + (k == 0 ? "0" : "0.3") +
+                                       " 0 1 0 1 1 N\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n"
+                                       "1 1 1\n0 1 1\n1\n",
+                               vector(2.2f, 1.9f, -1.6f), unit(vector(-0.55f, -0.4f, 0.65f)));
+    int block = 0;
+    for (size_t i = 0; i < bilder[0].size(); i++) {
+        const color &a = bilder[0][i], &b = bilder[1][i];
+        block += a.r != 0 || a.g != 0 || a.b != 0;
+        EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << i;
+    }
+    EXPECT_GT(block, 80);  // the cube fills a fair part of the picture
 }
 
 TEST_F(Texmap, DegenerateShapesAndWildPointsStillGiveAPixel) {

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "geometry/cone.h"
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
 #include "support/geomtest.h"
@@ -247,3 +249,63 @@ TEST(Tree, BoundingSphereMeetsLine) {
 }
 
 TEST(Tree, GlobalRootStartsNull) { EXPECT_EQ(ptree, nullptr); }
+
+// A clip plane through q whose face normal is the unit vector n: the side n points to is cut.
+static void schnitt(obj* o, vector q, vector n) {
+    obj* p = new obj(nullptr, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, nullptr, 0, 1);
+    polygon* e = static_cast<polygon*>(p->geometrie);
+    e->ebene = 1;
+    vector u = unit(cross(n, std::fabs(n.x) < 0.9f ? vector(1, 0, 0) : vector(0, 1, 0)));
+    vector v = cross(n, u);  // u x v = n
+    e->setvector(0, q);
+    e->setvector(1, q + u);
+    e->setvector(2, q + v);
+    o->sobj(p);
+}
+
+// The surface of a cylinder or cone goes on beyond its axis points. Its box in the octree is
+// the stretch of axis that its clip planes keep, widened like the primitive's own box by the
+// largest radius there plus 0.01 on every side, and at least the primitive's box; where no
+// plane stops the surface it reaches WEIT along the axis.
+TEST(Tree, CylinderOrConeReachesAsFarAsItsClipPlanes) {
+    const vector oben(0, 0, 3), unten(0, 0, -3), plusz(0, 0, 1), minusz(0, 0, -1);
+    const float s = std::sqrt(0.5f), w = WEIT + 1.01f;
+    struct Ebene {
+        vector q, n;
+    };
+    struct Fall {
+        const char* name;
+        float r;  // negative: a double cone, apex at the origin, B = (0, 0, 0.5)
+        std::vector<Ebene> ebenen;
+        vector min, max;
+    } faelle[] = {
+        // The primitive's box alone is (-1.01, -1.01, -1.01)..(1.01, 1.01, 1.51).
+        {"both ends", 1, {{oben, plusz}, {unten, minusz}}, {-1.01f, -1.01f, -4.01f}, {1.01f, 1.01f, 4.01f}},
+        // x + z <= 1 keeps the wall up to z = 2 at x = -1.
+        {"tilted top", 1, {{vector(0, 0, 1), vector(s, 0, s)}, {unten, minusz}}, {-1.01f, -1.01f, -4.01f}, {1.01f, 1.01f, 3.01f}},
+        // A plane along the axis stops nothing along it.
+        {"lengthwise", 1, {{oben, plusz}, {vector(0.5f, 0, 0), vector(1, 0, 0)}}, {-1.01f, -1.01f, -w}, {1.01f, 1.01f, 4.01f}},
+        {"unclipped", 1, {}, {-1.01f, -1.01f, -w}, {1.01f, 1.01f, w}},
+        // Slope 2: from the apex up to z = 3 the radius grows to 6.
+        {"cone", -1, {{oben, plusz}, {vector(0, 0, 0), minusz}}, {-6.01f, -6.01f, -6.01f}, {6.01f, 6.01f, 9.01f}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        obj *kopf = nullptr, *ende = nullptr;
+        obj* o = neu(&kopf, &ende, 9);
+        static_cast<cone*>(o->geometrie)->setcone(vector(0, 0, 0), vector(0, 0, 0.5f), f.r, 0, 0);
+        for (const Ebene& e : f.ebenen) schnitt(o, e.q, e.n);
+        tree t(vector(0, 0, 0), vector(0, 0, 0), kopf);
+        expectVec(t.min, f.min.x, f.min.y, f.min.z);
+        expectVec(t.max, f.max.x, f.max.y, f.max.z);
+    }
+    // A plane at a shallower slope than the cone's cuts a nappe lengthwise: no end there.
+    obj *kopf = nullptr, *ende = nullptr;
+    obj* o = neu(&kopf, &ende, 9);
+    static_cast<cone*>(o->geometrie)->setcone(vector(0, 0, 0), vector(0, 0, 0.5f), -1, 0, 0);
+    schnitt(o, vector(0, 0, 0), minusz);
+    schnitt(o, vector(1, 0, 1), unit(vector(1, 0, 0.2f)));
+    tree t(vector(0, 0, 0), vector(0, 0, 0), kopf);
+    EXPECT_GE(t.max.z, WEIT);
+    EXPECT_LE(t.min.x, -WEIT);
+}

@@ -1,6 +1,11 @@
 // Point lamps and the sun: shadow, diffuse and specular term, falloff by half-distance.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "geometry/ybuffer.h"
 #include "support/szene.h"
 
 namespace {
@@ -96,3 +101,58 @@ TEST_F(Lampe, ListFreesItsSuccessors) {
 }
 
 }  // namespace
+
+// A height field lit from high above, with a sphere hanging between it and the lamp. Its slopes
+// stay below the light's elevation, so only the sphere can shadow it: a point of the field is
+// dark exactly when the segment from the lamp to it passes through the sphere. Checked on
+// points of the triangles' edges, where two triangles meet, as the camera sees them.
+TEST_F(Lampe, MeshIsLitAlongItsEdgesAndShadowedOnlyByARealBlocker) {
+    delete ptree;
+    ptree = nullptr;
+    const int n = 16;
+    float ecken[12] = {-4, 0, -4, 4, 0, -4, 4, 0, 4, -4, 0, 4};
+    obj *liste = nullptr, *haupt = nullptr, *partner = nullptr;
+    ybuffer* y = new ybuffer(ecken, n, n, &liste, &haupt, &partner, nullptr, 1, 1, 1, 0, 1, 0, 0,
+                             1, 0, 1, 1, 'N');
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++)
+            y->hoehen[i * n + j] = 0.3f * std::sin(i * 0.5f) * std::cos(j * 0.4f) +
+                                   0.05f * std::sin(i * 1.3f + j * 0.7f);
+    y->maketri();
+    delete[] y->hoehen;
+    delete y;
+    // The octree relinks the objects: the edges are taken first.
+    std::vector<std::pair<vector, vector>> kanten;
+    for (obj* o = liste; o != nullptr; o = o->naechst) {
+        const polygon* p = static_cast<polygon*>(o->geometrie);
+        for (int k = 0; k < 3; k++) kanten.push_back({p->punkt[k], p->punkt[(k + 1) % 3]});
+    }
+    const vector mitte(0.5f, 2.5f, 0);
+    const float r = 0.6f;
+    kugel(haupt, mitte, r);
+    baue(liste);
+    const vector ort(1, 10, -2), auge(0, 6, -6);
+    lamp* l = neuelampe(ort, color(1, 1, 1), 40);
+
+    int gesehen = 0, schatten = 0;
+    for (const auto& kante : kanten)
+            for (float t : {0.25f, 0.5f, 0.75f}) {
+                vector Z = kante.first + t * (kante.second - kante.first);
+                vector D = unit(Z - auge), H, N;
+                float d;
+                obj* v = pray.show_trace(ptree, auge, D, &H, &N, &d);
+                if (v == nullptr || v->typ != 0 || abs(H - Z) > 1e-3f) continue;  // hidden
+                // Distance of the sphere's centre from the segment lamp..H.
+                vector s = H - ort;
+                float u = dot(mitte - ort, s) / dot(s, s);
+                float a = abs(ort + u * s - mitte);
+                if (std::fabs(a - r) < 0.01f) continue;  // on the shadow's rim
+                ++gesehen;
+                color c = l->get_color(H, D, N, v);
+                bool dunkel = c.r == 0 && c.g == 0 && c.b == 0;
+                EXPECT_EQ(dunkel, a < r) << H.x << " " << H.y << " " << H.z;
+                schatten += a < r;
+            }
+    EXPECT_GT(gesehen, 500);
+    EXPECT_GT(schatten, 10);
+}

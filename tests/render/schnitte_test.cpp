@@ -2,8 +2,10 @@
 // along the z axis (a ray from (0, 0, -10) along +z meets z = c at distance 10 + c).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
+#include "geometry/cone.h"
 #include "support/szene.h"
 
 namespace {
@@ -242,6 +244,46 @@ TEST(Schnitte, DurchgangD) {
     pray.durchgangD(o->partner, VON, PLUSZ, &weg, &erledigt);
     EXPECT_FALSE(erledigt);
     EXPECT_FALSE(weg);
+}
+
+// A cylinder about the y axis, radius 0.5, whose axis points lie only 0.25 either side of the
+// origin, cut to y in [-1.5, 1.5] by two planes. The nearest-hit search through the octree
+// finds it wherever the object with its partners is hit, the far ends included: the ray from
+// (0, 0, -5) toward (0, 1.2, 0) meets its front at z = -0.5, y = 1.08.
+class GeschnittenerZylinder : public Szene {};
+
+TEST_F(GeschnittenerZylinder, SearchFindsItBeyondItsAxisPoints) {
+    obj* z = neuesobj(nullptr, Material{}, 9, 0);
+    static_cast<cone*>(z->geometrie)->setcone(vector(0, -0.25f, 0), vector(0, 0.25f, 0), 0.5f, 0, 0);
+    z->sobj(viereck(nullptr, vector(-5, 1.5f, -5), vector(-5, 1.5f, 5), vector(5, 1.5f, 5),
+                    vector(5, 1.5f, -5), Material{}, 1));  // normal +y
+    z->sobj(viereck(nullptr, vector(-5, -1.5f, -5), vector(5, -1.5f, -5), vector(5, -1.5f, 5),
+                    vector(-5, -1.5f, 5), Material{}, 1));  // normal -y
+    static_cast<polygon*>(z->partner->geometrie)->ebene = 1;
+    static_cast<polygon*>(z->partner->partner->geometrie)->ebene = 1;
+    baue(z);
+    const vector S(0, 0, -5);
+    vector P, N;
+    float d;
+    ASSERT_EQ(pray.show_trace(ptree, S, unit(vector(0, 1.2f, 5)), &P, &N, &d), z);
+    expectNah(P, 0, 1.08f, -0.5f);
+    expectNah(N, 0, 0, -1);
+    // Along S + u (a, b, 5) the front wall x^2 + z^2 = 0.25 is met at the smaller root u of
+    // (a^2 + 25) u^2 - 50 u + 24.75 = 0, at height y = b u; kept when |y| <= 1.5. Rays within a
+    // hair of the silhouette or of a plane are left out.
+    int treffer = 0;
+    for (int i = -12; i <= 12; i++)
+        for (int j = -20; j <= 20; j++) {
+            double a = 0.05 * i, b = 0.1 * j, A = a * a + 25, disk = 2500 - 4 * A * 24.75;
+            if (std::fabs(disk) < 2) continue;
+            double u = (50 - std::sqrt(std::fmax(disk, 0.0))) / (2 * A);
+            if (disk > 0 && std::fabs(std::fabs(b * u) - 1.5) < 0.01) continue;
+            bool sichtbar = disk > 0 && std::fabs(b * u) <= 1.5;
+            vector D = unit(vector(float(a), float(b), 5));
+            EXPECT_EQ(pray.show_trace(ptree, S, D, &P, &N, &d), sichtbar ? z : nullptr) << i << " " << j;
+            treffer += sichtbar;
+        }
+    EXPECT_GT(treffer, 600);
 }
 
 }  // namespace

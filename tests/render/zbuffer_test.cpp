@@ -5,7 +5,9 @@
 
 #include <sys/resource.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,8 +216,8 @@ TEST_F(Zbuf, ObjectsOutsideTheViewScanOnlyTheEdgeTheirBoxStartsFrom) {
     // A grid of 200 x 20. A unit sphere 5 ahead projects to [0.247, 0.702] of the square: the
     // columns 47..142 and the rows 4..14 with the margin. One left of the view keeps max.x = 0
     // and scans the columns 0..trunc(200 * 0.01); one to the right keeps min.x = 1 and scans
-    // 198..200; likewise rows. A sphere behind the eye is projected through it onto the middle;
-    // every ray misses it. Every scanned pixel shows the background.
+    // 198..200; likewise rows. A sphere behind the eye plane would be projected through the eye:
+    // it scans the whole grid, and every ray misses it. Every scanned pixel shows the background.
     rechteck(0, 0, 200, 20, 1);
     struct Fall {
         const char* name;
@@ -224,7 +226,7 @@ TEST_F(Zbuf, ObjectsOutsideTheViewScanOnlyTheEdgeTheirBoxStartsFrom) {
     } faelle[] = {
         {"links", vector(-10, 0, 5), 0, 2, 4, 14},     {"rechts", vector(10, 0, 5), 198, 200, 4, 14},
         {"oben", vector(0, 10, 5), 47, 142, 19, 20},   {"unten", vector(0, -10, 5), 47, 142, 0, 0},
-        {"hinten", vector(0, 0, -5), 47, 142, 4, 14},
+        {"hinten", vector(0, 0, -5), 0, 200, 0, 20},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -423,4 +425,72 @@ TEST_F(Zbuf, StoreThatCannotBeAllocatedIsFatal) {
         pray.rayzbuffer(0, 0, 30000, 30000, 1, 0);
     };
     EXPECT_EXIT(knapp(), ::testing::ExitedWithCode(1), "^Ray: Nicht genügend Speicher beim Anlegen eines Objekts!\n$");
+}
+
+// The demo scene of the source tree, read by the world as the program reads it. Two corners of
+// its floor lie behind the camera. Wherever the ray tracer's primary ray sees the floor first,
+// "ZB" shows the floor's own colour at that point and "ZR" the ray tracer's colour.
+TEST(ZbufBeispiel, DemoSceneShowsItsFloorWhereTheRayTracerDoes) {
+    world* altwelt = pwelt;
+    tree* altbaum = ptree;
+    obj* altobjekt = pray.zobjekt;
+    const uint32_t altgespart = pray.gespart, altmehr = pray.mehr;
+    {
+        TempDir dir;
+        for (const char* name : {"scene", "scene_kameras", "star_erg", "himmel.gif"}) {
+            std::ifstream f(std::string(QUOLVE_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+            std::ostringstream inhalt;
+            inhalt << f.rdbuf();
+            dir.write(name, inhalt.str());
+        }
+        const int n = 40;
+        dir.write("raytrace_1", "x1:0 y1:0 x2:40 y2:40\nx1:0 y1:0 x2:40 y2:40\nx:1 m:ZB p:0 a:1 t:0 d:0\n"
+                                "Meth:N Pixel:1 Blende:0 Entf:10");
+        ptree = nullptr;
+        testing::internal::CaptureStdout();
+        world* w = new world;
+        pwelt = w;
+        ASSERT_EQ(w->step(1), 1);
+        testing::internal::GetCapturedStdout();
+        obj* boden = w->objekte;  // the first entry of the scene
+        ASSERT_EQ(boden->typ, 0);
+        for (uint8_t methode : {0, 1}) {
+            SCOPED_TRACE(methode == 0 ? "ZB" : "ZR");
+            w->methode = methode;
+            zuege.clear();
+            testing::internal::CaptureStdout();
+            pray.rayzbuffer(0, 0, n, n, 1, 0);
+            testing::internal::GetCapturedStdout();
+            const std::map<Pos, cbyte> b = bild();
+            int gesehen = 0, falsch = 0;
+            for (int y = 0; y <= n; ++y)
+                for (int x = 0; x <= n; ++x) {
+                    vector D = unit(vector(x / float(n) - 0.5f, y / float(n) - 0.5f, 1)), P, N;
+                    rotationVN(&D, w->blick);
+                    float d;
+                    if (pray.show_trace(ptree, w->kamera, D, &P, &N, &d) != boden) continue;
+                    ++gesehen;
+                    const int row = n - y;
+                    color c(1, 1, 1);
+                    if (methode == 0)
+                        boden->surfaceCol(&c, P);
+                    else if (x < n && row < n)
+                        pray.showpoint(static_cast<unsigned short>(x), static_cast<unsigned short>(row), w, &c);
+                    else
+                        continue;  // beyond the traced picture
+                    auto it = b.find({x, row});
+                    falsch += it == b.end() || !nah(it->second, cbyte(c));
+                }
+            EXPECT_GT(gesehen, n * n / 4);
+            EXPECT_EQ(falsch, 0) << "of " << gesehen;
+        }
+        delete w;
+    }
+    pwelt = altwelt;
+    ptree = altbaum;
+    pray.zobjekt = altobjekt;
+    pray.gespart = altgespart;
+    pray.mehr = altmehr;
+    zuege.clear();
+    srand(1);
 }

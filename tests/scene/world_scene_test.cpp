@@ -6,6 +6,7 @@
 #include <climits>
 #include <pthread.h>
 #include <string>
+#include <vector>
 
 #include "geometry/block.h"
 #include "geometry/cone.h"
@@ -380,6 +381,39 @@ TEST_F(Welt, BuilderEntriesGiveEveryTriangleTheirCover) {
     }
 }
 
+// All objects of the octree below t.
+static void sammle(const tree* t, std::vector<obj*>* v) {
+    for (obj* o = t->objekte; o != nullptr; o = o->naechst) v->push_back(o);
+    for (const tree* k : t->kinder)
+        if (k != nullptr) sammle(k, v);
+}
+
+// A 3 x 3 grid over (0, 0, 0)..(2, 0, 2), lifted along +y, whose file ends after four heights
+// 0, 0, 1, 5: the other five are 0. Cells (0, 0) and (0, 1) have the larger sum on their B-D
+// pair and are cut along A-C; cells (1, 0) and (1, 1) along B-D.
+TEST_F(Welt, HeightFieldCutShortByTheEndOfTheFileIsBuiltFromTheHeightsRead) {
+    bauen("ybuffer\n" + objzeile('N') + "0 0 0\n2 0 0\n2 0 2\n0 0 2\n3 3\n0 0 1\n5");
+    std::vector<obj*> v;
+    sammle(ptree, &v);
+    ASSERT_EQ(v.size(), 8u);
+    const vector dreiecke[8][3] = {
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}, {{0, 0, 0}, {1, 0, 1}, {0, 5, 1}},
+        {{1, 0, 0}, {2, 1, 0}, {2, 0, 1}}, {{1, 0, 0}, {2, 0, 1}, {1, 0, 1}},
+        {{0, 5, 1}, {1, 0, 1}, {0, 0, 2}}, {{1, 0, 1}, {1, 0, 2}, {0, 0, 2}},
+        {{1, 0, 1}, {2, 0, 1}, {1, 0, 2}}, {{2, 0, 1}, {2, 0, 2}, {1, 0, 2}}};
+    for (const auto& d : dreiecke) {
+        int gefunden = 0;
+        for (obj* o : v) {
+            const polygon* p = poly(o);
+            bool gleich = o->typ == 0 && p->anzahl == 3 && o->oberflaeche == nullptr;
+            for (int k = 0; k < 3; k++)
+                gleich = gleich && p->punkt[k].x == d[k].x && p->punkt[k].y == d[k].y && p->punkt[k].z == d[k].z;
+            gefunden += gleich;
+        }
+        EXPECT_EQ(gefunden, 1) << d[0].x << " " << d[0].y << " " << d[0].z;
+    }
+}
+
 TEST(WeltDeathTest, HeightFieldRowsCountLinesAndAHugeGridIsRefused) {
     TempDir dir;
     dir.write("raytrace_1", EINSTELLUNGEN);
@@ -388,10 +422,10 @@ TEST(WeltDeathTest, HeightFieldRowsCountLinesAndAHugeGridIsRefused) {
     dir.write("scene", YPUFFER + "spheres\n");
     EXPECT_EXIT(MIT_STDOUT(world w), ::testing::ExitedWithCode(1),
                 "undefinierten Objekttyp gelesen! Zeile=12\n$");
+    // Eight thousand million triangles: more than any memory, whatever the file holds.
     dir.write("scene", "ybuffer\n" + objzeile('N') + "0 0 0\n2 0 0\n2 0 1\n0 0 1\n65535 65535\n1 2 3\n");
     EXPECT_EXIT(world w, ::testing::ExitedWithCode(1),
-                "^quolve: Y-Puffer mit 65535 x 65535 Höhen ist größer als der Rest der Datei! "
-                "Zeile=8\n$");
+                "^Ray: Nicht genügend Speicher beim Anlegen eines Objekts!\n$");
 }
 
 TEST(WeltDeathTest, QuadrilateralOffItsPlaneEndsWithThePolygonMessage) {
