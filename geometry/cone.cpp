@@ -80,6 +80,11 @@ bool cone::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, v
         a = lquadrat * (Dd.x * Dd.x + Dd.y * Dd.y) - rquadrat * (Dd.z * Dd.z);
         b = 2 * (lquadrat * (Dd.x * L.x + Dd.y * L.y) - rquadrat * Dd.z * L.z);
         c = lquadrat * (L.x * L.x + L.y * L.y) - rquadrat * (L.z * L.z);
+        // The coefficients scale with the squared axis length, the solver's tolerances do not:
+        // a short axis would turn real crossings into double roots or phantom ones.
+        a /= lquadrat;
+        b /= lquadrat;
+        c /= lquadrat;
     } else {
         a = Dd.x * Dd.x + Dd.y * Dd.y;
         b = 2 * (Dd.x * L.x + Dd.y * L.y);

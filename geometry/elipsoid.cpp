@@ -43,12 +43,21 @@ void elipsoid::surfaceCol(color* c, vector p, cover* k) {
     abbilden(c, k, u, v, p - mitte, Bildzugriff{false, true, false});
 }
 
-// Roots t of B·C·qx² + A·C·qy² + A·B·qz² − A·B·C along L + t·D, in the own axes.
+// Roots t of B·C·qx² + A·C·qy² + A·B·qz² − A·B·C along L + t·D, in the own axes. The
+// coefficients grow with the radii to the fourth and sixth power, while the solver's tolerances
+// are absolute: divided by the product of the two smaller squared radii, the equation of a round
+// ellipsoid is the sphere's, whatever its size.
 static int elliproots(vector L, vector D, float A, float B, float C, float* t1, float* t2) {
     float BC = B * C;
     float a = BC * (D.x * D.x) + A * (B * (D.z * D.z) + C * (D.y * D.y));
     float b = 2 * (A * (B * L.z * D.z + C * L.y * D.y) + BC * L.x * D.x);
     float c = BC * (L.x * L.x) - A * ((C - L.z * L.z) * B - C * (L.y * L.y));
+    float m = A >= B && A >= C ? BC : (B >= C ? A * C : A * B);
+    if (m > 0 && std::isfinite(m)) {
+        a /= m;
+        b /= m;
+        c /= m;
+    }
     return solve_quad(a, b, c, t1, t2);
 }
 

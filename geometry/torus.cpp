@@ -1,6 +1,5 @@
 #include "geometry/torus.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -31,7 +30,8 @@ void torus::surfaceCol(color* c, vector p, cover* k) {
 
 // Roots of F(L + t·E)/(4R²) into t. A ring radius of 0 (or one so small that the coefficients
 // overflow) leaves nothing to solve: no root.
-static int torusroots(vector L, vector E, float R2, float r2, float Lx2, float Ly2, float Lz2, float* t) {
+static int quartikwurzeln(vector L, vector E, float R2, float r2, float* t) {
+    float Lx2 = L.x * L.x, Ly2 = L.y * L.y, Lz2 = L.z * L.z;
     float d = dot(E, E);
     float e = dot(L, E);
     float g = Lx2 + Ly2 + Lz2 + R2 - r2;
@@ -47,9 +47,54 @@ static int torusroots(vector L, vector E, float R2, float r2, float Lx2, float L
     return solve_quartic(k, t);
 }
 
-bool torus::hit_in(vector L, float R2, float Lx2, float Ly2, float Lz2, float r2) {
+static double ddot(vector a, vector b) {
+    return static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
+}
+
+// Newton steps in double on F(L + t·E) itself. The float quartic places its roots only to about
+// 1e-4 of the torus's size, too coarse to tell a secondary ray's own start from a crossing a hair
+// away; near a double root (a grazing line) a step may run off, and the root is kept as it was.
+static void nachbessern(vector L, vector E, float R2, float r2, float r, int n, float* t) {
+    double vierR2 = 4.0 * R2, h = static_cast<double>(R2) - r2;
+    for (int i = 0; i < n; i++) {
+        double s = t[i];
+        for (int k = 0; k < 3; k++) {
+            double x = L.x + s * E.x, y = L.y + s * E.y, z = L.z + s * E.z;
+            double g = x * x + y * y + z * z + h;
+            double F = g * g - vierR2 * (x * x + z * z);
+            double dF = 4 * g * (x * E.x + y * E.y + z * E.z) - 2 * vierR2 * (x * E.x + z * E.z);
+            if (dF == 0) break;
+            s -= F / dF;
+        }
+        if (std::fabs(s - t[i]) < 0.1 * r) t[i] = static_cast<float>(s);
+    }
+}
+
+// The same roots for a unit direction E. The quartic is formed one tube radius before the line
+// enters the bounding sphere, where it cannot meet the tube, and the shift is added back: formed
+// far away, the single-precision coefficients lose the roots in the rounding; formed at a point of
+// the surface (a secondary ray's start), the constant coefficient vanishes and the solver drops or
+// scatters the roots. A line that misses the sphere, or meets it only behind an origin outside it,
+// has no root.
+static int torusroots(vector L, vector E, float R2, float r2, float* t) {
+    float r = std::sqrt(r2);
+    double S = std::sqrt(R2) + r;
+    double e = ddot(L, E);
+    double px = L.x - e * E.x, py = L.y - e * E.y, pz = L.z - e * E.z;
+    double h = S * S - (px * px + py * py + pz * pz);  // half chord squared
+    if (h < 0) return 0;
+    if (ddot(L, L) > S * S && e < 0) return 0;
+    float s0 = static_cast<float>(e - std::sqrt(h) - r);
+    vector M = L - s0 * E;
+    int n = quartikwurzeln(M, E, R2, r2, t);
+    nachbessern(M, E, R2, r2, r, n, t);
+    for (int i = 0; i < n; i++) t[i] -= s0;
+    return n;
+}
+
+bool torus::hit_in(vector L, float R2, float, float, float, float r2) {
     float t[4];
-    int n = torusroots(L, unit(L), R2, r2, Lx2, Ly2, Lz2, t);
+    int n = torusroots(L, unit(L), R2, r2, t);
     int k = 0;
     for (int i = 0; i < n; i++)
         if (t[i] > 0) k++;
@@ -79,21 +124,30 @@ bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, 
     float Lx2 = L.x * L.x, Ly2 = L.y * L.y, Lz2 = L.z * L.z;
     if (transp && hit_in(L, R2, Lx2, Ly2, Lz2, r2)) return false;
     float t[4];
-    int n = torusroots(L, E, R2, r2, Lx2, Ly2, Lz2, t);
-    // A root at the origin itself is a secondary ray's own start on the tube, not a crossing.
-    // The single-precision quartic places that root less exactly than a quadric does, so the
-    // tolerance grows with the torus.
-    const float selbst = std::max(SELBST, 0.001f * (ringradius + rohrradius));
-    int k = 0;
-    for (int i = 0; i < n; i++)
-        if (std::fabs(t[i]) >= selbst) t[k++] = t[i];
+    int n = torusroots(L, E, R2, r2, t);
+    // A root within SELBST of 0 is a secondary ray's own start on the tube, not a crossing; it
+    // counts among the roots behind only to tell on which side of the surface the ray runs.
+    int hinten = 0, k = 0;
+    for (int i = 0; i < n; i++) {
+        if (t[i] > -SELBST) hinten++;
+        if (std::fabs(t[i]) >= SELBST) t[k++] = t[i];
+    }
     n = k;
+    // With an even number behind, the origin is outside the solid: only the crossings ahead count,
+    // the first of them is where the ray enters. Inside, the two nearest either side, as for the
+    // quadrics.
+    if (hinten % 2 == 0) {
+        k = 0;
+        for (int i = 0; i < n; i++)
+            if (t[i] < 0) t[k++] = t[i];
+        n = k;
+    }
     if (n < 2) return false;
     bool vorn = false;
     for (int i = 0; i < n; i++)
         if (t[i] <= 0) vorn = true;
     if (!vorn) return false;
-    // The two smallest distances, whichever side of the origin they lie on.
+    // The two smallest distances.
     float m1 = std::fabs(t[0]), m2 = std::fabs(t[1]);
     if (m2 < m1) std::swap(m1, m2);
     for (int i = 2; i < n; i++) {

@@ -215,3 +215,32 @@ TEST(Cone, RayLeavingFromItsOwnSurfaceMissesIt) {
     for (float innen : {0.0f, 1e-6f, 2e-5f})
         EXPECT_FALSE(shoot(c, vector(0, 0, 4 + innen), vector(0, 0, -1)).ok) << innen;
 }
+
+// The double cone's coefficients scale with the squared axis length, the solver's tolerances do
+// not: short axes must give the same cone as long ones of the same slope. Apex at the origin, axis
+// along y, radius half the axis length (slope 1/2), seen from 5 away: a ray meets the cone where
+// the exact quadratic x² + z² = y²/4, in double, has a root ahead, and P1 is the root the first
+// coefficient's sign makes first (the farther point when the ray crosses both nappes).
+TEST(Cone, ShortAxesGiveTheSameCone) {
+    for (float lang : {1.0f, 0.1f, 0.01f, 0.001f}) {
+        cone c;
+        c.setcone(vector(0, 0, 0), vector(0, lang, 0), -0.5f * lang, 0, 0);
+        int falsch = 0, getroffen = 0;
+        strahlenraster(vector(0, 0, -5), 1, 0.2f, 0.2f, 40, [&](vector O, vector D) {
+            // Negated distances t, with L = apex - O, as the quadric convention has them.
+            double Lx = -O.x, Ly = -O.y, Lz = -O.z;
+            double a = D.x * D.x + D.z * D.z - 0.25 * D.y * D.y;
+            double b = 2 * (D.x * Lx + D.z * Lz - 0.25 * D.y * Ly);
+            double q = Lx * Lx + Lz * Lz - 0.25 * Ly * Ly;
+            double disk = b * b - 4 * a * q;
+            double t1 = disk > 0 ? (std::sqrt(disk) - b) / (2 * a) : 0;
+            double t2 = disk > 0 ? (-std::sqrt(disk) - b) / (2 * a) : 0;
+            bool soll = disk > 0 && (t1 < 0 || t2 < 0);
+            Hit h = shoot(c, O, D);
+            getroffen += h.ok;
+            if (h.ok != soll || (h.ok && std::fabs(strecke(O, D, h.h1) - std::fabs(t1)) > 1e-4)) falsch++;
+        });
+        EXPECT_LE(falsch, 2) << lang;
+        EXPECT_GT(getroffen, 300) << lang;
+    }
+}

@@ -1,4 +1,5 @@
 #include "geometry/elipsoid.h"
+#include "geometry/sphere.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +167,58 @@ TEST(Elipsoid, RayLeavingFromItsOwnSurfaceMissesIt) {
     expectVecNear(h.h1, 0, 0, 4);
     for (float innen : {0.0f, 1e-6f, 2e-5f})
         EXPECT_FALSE(shoot(e, vector(0, 0, 4 + innen), vector(0, 0, -1)).ok) << innen;
+}
+
+// The quadric's coefficients grow with the radii to the fourth and sixth power; the solver's
+// tolerances are absolute. A round ellipsoid must still be the sphere of its radius, however small
+// or large, and a needle as thick as it is.
+TEST(Elipsoid, SmallAndLargeRoundEllipsoidsAreTheSphere) {
+    Ellip klein(vector(0, 0, 0), vector(0.01f, 0.01f, 0.01f));
+    Hit h = shoot(klein, vector(0, 0, -0.05f), vector(0, 0, 1));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 0, 0, -0.01f, 1e-7f);
+    expectVecNear(h.n1, 0, 0, -1);
+    expectVecNear(h.h2, 0, 0, 0.01f, 1e-7f);
+
+    struct Ansicht {
+        float radius, abstand;
+    } ansichten[] = {{0.01f, 0.05f}, {0.01f, 0.5f}, {0.1f, 5}, {0.13f, 5}, {0.15f, 5}, {1, 5}, {100, 500}};
+    for (const Ansicht& v : ansichten) {
+        float q = v.radius;
+        Ellip e(vector(0, 0, 0), vector(q, q, q));
+        sphere s(vector(0, 0, 0), q);
+        int ellipse = 0, kugel = 0, anders = 0, falsch = 0;
+        float w = 1.3f * q / v.abstand;
+        strahlenraster(vector(0, 0, -v.abstand), 1, w, w, 40, [&](vector O, vector D) {
+            bool he = shoot(e, O, D).ok, hs = shoot(s, O, D).ok;
+            // Exact: the line passes the centre closer than the radius.
+            double l = -strecke(O, D, vector(0, 0, 0));
+            double d2 = double(O.x) * O.x + double(O.y) * O.y + double(O.z) * O.z - l * l;
+            ellipse += he;
+            kugel += hs;
+            anders += he != hs;
+            falsch += he != (d2 < double(q) * q);
+        });
+        EXPECT_EQ(anders, 0) << q << " from " << v.abstand;
+        EXPECT_LE(falsch, 2) << q << " from " << v.abstand;
+        EXPECT_GT(ellipse, 700) << q << " from " << v.abstand;
+    }
+}
+
+TEST(Elipsoid, NeedleIsAsThickAsItsRadii) {
+    // Radii (1, 0.05, 0.05) seen from 5 across its length: a ray hits exactly where the exact
+    // quadratic, in double, has two roots ahead.
+    Ellip e(vector(0, 0, 0), vector(1, 0.05f, 0.05f));
+    int falsch = 0, getroffen = 0;
+    strahlenraster(vector(0, 0, -5), 1, 0.24f, 0.012f, 40, [&](vector O, vector D) {
+        double a = D.x * D.x + (D.y * D.y + D.z * D.z) / 0.0025;
+        double b = 2 * (O.x * D.x + (O.y * D.y + O.z * D.z) / 0.0025);
+        double c = O.x * O.x + (O.y * O.y + O.z * O.z) / 0.0025 - 1;
+        bool soll = b * b - 4 * a * c > 0 && b < 0;
+        bool ist = shoot(e, O, D).ok;
+        getroffen += ist;
+        falsch += ist != soll;
+    });
+    EXPECT_LE(falsch, 2);
+    EXPECT_GT(getroffen, 500);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/geomtest.h"
@@ -19,6 +20,42 @@ protected:
     }
     torus t;
 };
+
+// The exact torus in double precision, independent of the solver: ring radius R, tube radius r,
+// centre 0, turned about x by a. First crossing of the ray O + s·D with s > von, or -1.
+struct GenauerTorus {
+    double R, r, a;
+    double F(vector O, vector D, double s) const {
+        double px = O.x + s * D.x, py = O.y + s * D.y, pz = O.z + s * D.z;
+        double y = std::cos(a) * py - std::sin(a) * pz, z = std::sin(a) * py + std::cos(a) * pz;
+        double g = px * px + y * y + z * z + R * R - r * r;
+        return g * g - 4 * R * R * (px * px + z * z);
+    }
+    double erster(vector O, vector D, double von = 0) const {
+        // Sampled over the bounding sphere's chord, widened a little, then bisected.
+        double S = R + r, e = -(O.x * D.x + O.y * D.y + O.z * D.z);
+        double h = e * e - (O.x * O.x + O.y * O.y + O.z * O.z - S * S);
+        if (h <= 0) return -1;
+        double lo = std::max(von, e - std::sqrt(h) - 0.01 * S), hi = e + std::sqrt(h) + 0.01 * S;
+        const int schritte = 2000;
+        for (int k = 0; k < schritte; k++) {
+            double a0 = lo + (hi - lo) * k / schritte, b0 = lo + (hi - lo) * (k + 1) / schritte;
+            if ((F(O, D, a0) < 0) == (F(O, D, b0) < 0)) continue;
+            for (int i = 0; i < 60; i++) {
+                double m = (a0 + b0) / 2;
+                if ((F(O, D, a0) < 0) == (F(O, D, m) < 0)) a0 = m; else b0 = m;
+            }
+            return (a0 + b0) / 2;
+        }
+        return -1;
+    }
+};
+
+// The hit agrees with the exact first crossing soll (-1 for none): both miss, or P1 lies within
+// tol of it.
+bool wieGenau(const Hit& h, vector O, vector D, double soll, double tol) {
+    return h.ok ? soll > 0 && std::fabs(strecke(O, D, h.h1) - soll) < tol : soll < 0;
+}
 
 }  // namespace
 
@@ -170,17 +207,113 @@ TEST(Torus, MeshHookMeshesTheTube) {
 
 // Ring in the x-z plane about (0, 0, 5), ring radius 1.2, tube 0.4: the near tube spans z 3.4 to
 // 4.2, the far tube 5.8 to 6.6. A ray that starts on the near tube's inner side (a hair inside, as
-// rounding leaves a reflected ray's start) no longer meets its own start: the two smallest
-// distances left, whichever side they lie on, are 0.8 (the near tube's outer side, behind) and 1.6
-// (the far tube). One that leaves the outer side has every crossing behind it and meets nothing.
+// rounding leaves a reflected ray's start) runs through the hole: it does not meet its own start,
+// and its first hit is the far tube's near side, 1.6 ahead. One that leaves the outer side has
+// every crossing behind it and meets nothing.
 TEST(Torus, RayLeavingFromItsOwnSurfaceDoesNotMeetItsStart) {
     torus t;
     t.settorus(vector(0, 0, 5), 1.2f, 0.4f, vector(0, 0, 0));
     for (float innen : {0.0f, 1e-6f, 2e-5f}) {
         Hit h = shoot(t, vector(0, 0, 4.2f - innen), vector(0, 0, 1));
         ASSERT_TRUE(h.ok) << innen;
-        expectVecNear(h.h1, 0, 0, 5.0f, 1e-3f);
-        expectVecNear(h.h2, 0, 0, 5.8f, 1e-3f);
+        expectVecNear(h.h1, 0, 0, 5.8f, 1e-4f);
+        expectVecNear(h.h2, 0, 0, 6.6f, 1e-4f);
         EXPECT_FALSE(shoot(t, vector(0, 0, 3.4f + innen), vector(0, 0, -1)).ok) << innen;
     }
+}
+
+// Rays leaving points of a turned tube outward, as reflected and shadow rays do: none meets its
+// own start, and each meets the next crossing that the exact torus has, or nothing when it has
+// none. Rays within about 11 degrees of the tangent plane are left out: there the start's rounding
+// alone moves the root at the start by more than the small margin.
+TEST(Torus, RaysLeavingTheSurfaceMeetTheNextCrossing) {
+    struct Groesse {
+        float R, r;
+    } groessen[] = {{1, 0.3f}, {2, 0.5f}, {100, 10}};
+    const float a = 0.3f;
+    for (const Groesse& g : groessen) {
+        torus t;
+        t.settorus(vector(0, 0, 0), g.R, g.r, vector(a, 0, 0));
+        GenauerTorus genau{g.R, g.r, a};
+        int falsch = 0, strahlen = 0;
+        for (int iu = 0; iu < 16; iu++)
+            for (int iv = 0; iv < 16; iv++) {
+                double u = 0.39 * iu + 0.1, v = 0.39 * iv + 0.2;
+                // Point and outward normal in the own axes, turned back into world axes.
+                double qx = (g.R + g.r * std::cos(v)) * std::cos(u), qy = g.r * std::sin(v);
+                double qz = (g.R + g.r * std::cos(v)) * std::sin(u);
+                double nx = std::cos(v) * std::cos(u), ny = std::sin(v), nz = std::cos(v) * std::sin(u);
+                double c = std::cos(a), s = std::sin(a);
+                vector O(float(qx), float(c * qy + s * qz), float(c * qz - s * qy));
+                vector N(float(nx), float(c * ny + s * nz), float(c * nz - s * ny));
+                vector quer = unit(cross(N, vector(0.3f, 0.5f, 0.8f)));
+                for (float k : {0.2f, 0.5f, 1.0f, 3.0f}) {
+                    vector D = unit(N + k * quer);
+                    double soll = genau.erster(O, D, 1e-3 * g.r);
+                    Hit h = shoot(t, O, D);
+                    strahlen++;
+                    if (!wieGenau(h, O, D, soll, 1e-3 * g.r)) falsch++;
+                }
+            }
+        EXPECT_EQ(falsch, 0) << "R " << g.R << ", " << strahlen << " rays";
+    }
+}
+
+// Pictures of whole tori against the exact torus: the first hit ahead of the eye, pixel by pixel.
+// Seen from afar the single-precision quartic formed at the eye lost its roots; from inside the
+// hole, the wall behind the eye was mirrored ahead of it and hid everything there.
+TEST(Torus, PicturesMatchTheExactTorus) {
+    struct Ansicht {
+        const char* name;
+        float R, r, a;
+        vector eye;
+        float dirz, w;
+    } ansichten[] = {
+        {"R 1 from 10", 1, 0.3f, 0.5f, vector(0, 0, -10), 1, 0.16f},
+        {"R 1 from 20", 1, 0.3f, 0.5f, vector(0, 0, -20), 1, 0.08f},
+        {"R 1 from 40", 1, 0.3f, 0.5f, vector(0, 0, -40), 1, 0.04f},
+        {"R 0.1 from 5", 0.1f, 0.03f, 0.5f, vector(0, 0, -5), 1, 0.032f},
+        {"R 100 from 400", 100, 10, 0.5f, vector(0, 0, -400), 1, 0.33f},
+        {"from the hole", 2, 0.5f, 0, vector(0, 0, 1.2f), -1, 1},
+    };
+    for (const Ansicht& v : ansichten) {
+        torus t;
+        t.settorus(vector(0, 0, 0), v.R, v.r, vector(v.a, 0, 0));
+        GenauerTorus genau{v.R, v.r, v.a};
+        int falsch = 0, getroffen = 0;
+        strahlenraster(v.eye, v.dirz, v.w, v.w, 48, [&](vector O, vector D) {
+            double soll = genau.erster(O, D);
+            Hit h = shoot(t, O, D);
+            getroffen += h.ok;
+            if (!wieGenau(h, O, D, soll, 1e-3 * v.r)) falsch++;
+        });
+        EXPECT_GT(getroffen, 300) << v.name;
+        EXPECT_LE(falsch, 2) << v.name;
+    }
+}
+
+TEST(Torus, EyeInTheHoleSeesTheWallAhead) {
+    // Ring radius 2, tube 0.5, eye at (0, 0, 1.2) looking along -z: the wall behind the eye is
+    // 0.3 away, the one ahead 2.7; a sphere 1.7 to 2.3 ahead stays in front of the torus's hit.
+    torus t;
+    t.settorus(vector(0, 0, 0), 2, 0.5f, vector(0, 0, 0));
+    Hit h = shoot(t, vector(0, 0, 1.2f), vector(0, 0, -1));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 0, 0, -1.5f);
+    expectVecNear(h.n1, 0, 0, 1);
+    expectVecNear(h.h2, 0, 0, -2.5f);
+    expectVecNear(h.n2, 0, 0, -1);
+}
+
+TEST(Torus, LargeTorusMetFromAHairOutside) {
+    // Ring radius 100, tube 10: a ray from 0.1 outside the outer side meets the near side of the
+    // tube, not its far side 20 further on.
+    torus t;
+    t.settorus(vector(0, 0, 0), 100, 10, vector(0, 0, 0));
+    Hit h = shoot(t, vector(0, 0, -110.1f), vector(0, 0, 1));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, 0, 0, -110, 1e-4f);
+    expectVecNear(h.n1, 0, 0, -1);
+    expectVecNear(h.h2, 0, 0, -90, 1e-4f);
+    EXPECT_FALSE(shoot(t, vector(0, 0, -110), vector(0, 0, -1)).ok);
 }

@@ -31,6 +31,24 @@ inline Hit shoot(grobj& g, vector O, vector D, bool transp = false) {
     return h;
 }
 
+// A pinhole camera's rays: from eye through an n by n grid of points at x in [-w, w], y in
+// [-h, h] on the plane one unit ahead along dirz (+1 or -1); f(O, D) for each ray, D a unit vector.
+template <class F>
+void strahlenraster(vector eye, float dirz, float w, float h, int n, F f) {
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            float x = static_cast<float>((2.0 * (i + 0.5) / n - 1) * w);
+            float y = static_cast<float>((1 - 2.0 * (j + 0.5) / n) * h);
+            f(eye, unit(vector(x, y, dirz)));
+        }
+}
+
+// Distance along the unit direction D from O to the point P.
+inline double strecke(vector O, vector D, vector P) {
+    return (static_cast<double>(P.x) - O.x) * D.x + (static_cast<double>(P.y) - O.y) * D.y +
+           (static_cast<double>(P.z) - O.z) * D.z;
+}
+
 struct PointCase {
     unsigned short i;
     float x, y, z;
