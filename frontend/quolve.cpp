@@ -291,7 +291,7 @@ static std::string latin1(const char* text) {
             out += static_cast<char>(*p++);
             continue;
         }
-        out += z < 0x100 ? static_cast<char>(z) : '?';
+        out += z != 0 && z < 0x100 ? static_cast<char>(z) : '?';  // an over-long 0 would end the text
         p += n + 1;
     }
     return out;

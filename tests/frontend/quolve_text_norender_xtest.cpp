@@ -37,6 +37,7 @@ TEST(Texts, Utf8BecomesLatin1) {
         {"k\xf6nnen", "k\xf6nnen"},                    // Latin-1 already: kept
         {"ab\xc3", "ab\xc3"},                          // a sequence cut short
         {"\xc3x", "\xc3x"},
+        {"a\xc0\x80" "b", "a?b"},  // an over-long zero
     };
     for (const auto& f : faelle) EXPECT_EQ(latin1(f.utf8), f.latin1) << f.utf8;
 }
