@@ -121,8 +121,10 @@ radios::~radios() {
 
 void radios::createpatches(tree* node) {
     if (node == nullptr) return;
-    abbruchpunkt();
-    for (obj* o = node->objekte; o != nullptr; o = o->naechst) o->createpatches();
+    for (obj* o = node->objekte; o != nullptr; o = o->naechst) {
+        abbruchpunkt();
+        o->createpatches();
+    }
     for (tree* k : node->kinder) createpatches(k);
 }
 
