@@ -16,6 +16,7 @@
 #include <iostream>
 #include <new>
 #include <pwd.h>
+#include <string>
 #include <unistd.h>
 
 #include <X11/Intrinsic.h>
@@ -171,6 +172,7 @@ void writecxy(unsigned short x, unsigned short y, unsigned short s, cbyte c) {
 }
 
 void writexy(unsigned short x, unsigned short y, unsigned short s) {
+    abbruchpunkt();  // a pixel may take long: depth of field, many objects
     color c;
     pray.showpoint(x, y, pwelt, &c);
     writecxy(x, y, s, cbyte(c));
@@ -269,8 +271,35 @@ bool sichere_buff(unsigned short x1, unsigned short y1, unsigned short x2, unsig
 
 // ---------------------------------------------------------------- dialogs
 
+// The texts are UTF-8, the toolkit's fonts ISO 8859-1 (it runs without a locale): umlauts and the
+// other Latin-1 letters become their single bytes, anything beyond Latin-1 a '?'. A byte that
+// starts no valid UTF-8 sequence is taken as Latin-1 already.
+static std::string latin1(const char* text) {
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        int n = *p < 0x80 ? 0 : (*p & 0xe0) == 0xc0 ? 1 : (*p & 0xf0) == 0xe0 ? 2 : (*p & 0xf8) == 0xf0 ? 3 : -1;
+        unsigned long z = n == 0 ? *p : n == 1 ? (*p & 0x1fu) : n == 2 ? (*p & 0x0fu) : (*p & 0x07u);
+        for (int k = 1; k <= n; ++k) {
+            if ((p[k] & 0xc0) != 0x80) {
+                n = -1;
+                break;
+            }
+            z = z << 6 | (p[k] & 0x3fu);
+        }
+        if (n < 0) {
+            out += static_cast<char>(*p++);
+            continue;
+        }
+        out += z != 0 && z < 0x100 ? static_cast<char>(z) : '?';  // an over-long 0 would end the text
+        p += n + 1;
+    }
+    return out;
+}
+
 static XmString xmtext(const char* text) {
-    return XmStringCreateLtoR(const_cast<char*>(text), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+    const std::string t = latin1(text);
+    return XmStringCreateLtoR(const_cast<char*>(t.c_str()), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
 }
 
 // Closed dialogs are destroyed with their shell rather than kept.
@@ -308,14 +337,17 @@ void infobox(const char* text) {
     AWInfoDialog = meldung(XmCreateInformationDialog, "infobox", text, "OK", CBinfo);
 }
 
-void CBHelpOk(Widget, XtPointer, XtPointer) {
-    if (WHelpDialog) XtDestroyWidget(WHelpDialog);
-    WHelpDialog = nullptr;
+// The client data is the dialog shell of the button's own notice, which need not be the latest.
+void CBHelpOk(Widget, XtPointer client, XtPointer) {
+    const Widget shell = static_cast<Widget>(client);
+    if (shell == WHelpDialog) WHelpDialog = nullptr;
+    XtDestroyWidget(shell);
 }
 
 void helpfiledialog(Widget parent, const char* text) {
-    WHelpDialog = XmCreateDialogShell(parent, const_cast<char*>("helpfiledialog"), nullptr, 0);
-    Widget row = XtVaCreateWidget("helpfilerow", xmRowColumnWidgetClass, WHelpDialog, XmNorientation, XmVERTICAL,
+    const Widget shell = XmCreateDialogShell(parent, const_cast<char*>("helpfiledialog"), nullptr, 0);
+    WHelpDialog = shell;
+    Widget row = XtVaCreateWidget("helpfilerow", xmRowColumnWidgetClass, shell, XmNorientation, XmVERTICAL,
                                   XmNpacking, XmPACK_TIGHT, XmNwidth, 600, XmNheight, 390,
                                   // keeps the row-column at that size instead of its children's
                                   XmNresizeWidth, False, XmNresizeHeight, False, nullptr);
@@ -330,10 +362,11 @@ void helpfiledialog(Widget parent, const char* text) {
     // Word wrap takes effect only without a horizontal scroll bar.
     XtSetArg(args[5], XmNscrollHorizontal, False);
     Widget text_w = XmCreateScrolledText(row2, const_cast<char*>("helptext"), args, 6);
-    XmTextSetString(text_w, const_cast<char*>(text));
+    const std::string t = latin1(text);
+    XmTextSetString(text_w, const_cast<char*>(t.c_str()));
     XtManageChild(text_w);
     Widget ok = XtVaCreateManagedWidget("OK", xmPushButtonWidgetClass, row, nullptr);
-    XtAddCallback(ok, XmNactivateCallback, CBHelpOk, nullptr);
+    XtAddCallback(ok, XmNactivateCallback, CBHelpOk, shell);
     // Managing the content pops the dialog shell up.
     XtManageChild(row);
 }
@@ -355,12 +388,13 @@ void showhinweis() {
     helpfiledialog(top, buffer);
 }
 
-static void schliessedatei() {
-    schliesse(WFileSel);
-    WFileSel = nullptr;
+// dialog is the file selection box whose button was pressed, which need not be the latest.
+static void schliessedatei(Widget dialog) {
+    if (dialog == WFileSel) WFileSel = nullptr;
+    schliesse(dialog);
 }
 
-void CBsaveSelect(Widget, XtPointer, XtPointer call) {
+void CBsaveSelect(Widget w, XtPointer, XtPointer call) {
     auto* cbs = static_cast<XmFileSelectionBoxCallbackStruct*>(call);
     char* name = nullptr;
     // An empty text counts as no selection as well: there is no file to open by that name.
@@ -373,10 +407,10 @@ void CBsaveSelect(Widget, XtPointer, XtPointer call) {
         errorbox("Filebox: kein File selektiert!\n");
     }
     if (name) XtFree(name);
-    schliessedatei();
+    schliessedatei(w);
 }
 
-void CBsaveCancelSelect(Widget, XtPointer, XtPointer) { schliessedatei(); }
+void CBsaveCancelSelect(Widget w, XtPointer, XtPointer) { schliessedatei(w); }
 
 void CBFileHelpSelect(Widget, XtPointer, XtPointer) {
     infobox("Hier können Sie das Bild im Ray-Format speichern. Mit \"tavlet -sqv name.qv\" anzeigen und mit "
@@ -534,19 +568,37 @@ void CBquit(Widget, XtPointer, XtPointer) {
     std::exit(0);
 }
 
-// SIGTERM is only recorded in the handler; the toolkit runs the shut-down from its loop.
+// SIGTERM is only recorded in the handler, where neither X nor the allocator may be used. The
+// shut-down runs from the toolkit's loop when the program waits for commands, and from the next
+// checkpoint of the render (render/screen.h) while "Neu" computes a picture.
 static XtSignalId termsignal;
-static volatile sig_atomic_t termnummer;
 
-static void CBterm(XtPointer, XtSignalId*) {
-    std::cerr << "quolve: Signal " << static_cast<int>(termnummer) << " Terminiere!\n";
+static void terminiere() {
+    beende = nullptr;  // the shut-down itself passes no checkpoint again
+    std::cerr << "quolve: Signal " << static_cast<int>(abbruch) << " Terminiere!\n";
     CBquit(nullptr, nullptr, nullptr);
 }
 
+static void CBterm(XtPointer, XtSignalId*) { terminiere(); }
+
 void quolvekill(int sig) {
     std::signal(sig, SIG_IGN);
-    termnummer = sig;
+    abbruch = sig;
     XtNoticeSignal(termsignal);
+}
+
+// X cannot make a window or pixmap with a side of 0 or of more than 32767 pixels, and a pixel
+// scale of 0 draws nothing: such settings end here, before the toolkit starts.
+static void fenstergroesse(unsigned short s, unsigned short breite, unsigned short hoehe) {
+    if (s == 0) {
+        std::cerr << "quolve: Pixelskala 0 ist nicht möglich, Pixel: muss mindestens 1 sein!\n";
+        std::exit(1);
+    }
+    if (breite == 0 || hoehe == 0 || breite > 32767 || hoehe > 32767) {
+        std::cerr << "quolve: Fenstergröße " << breite << "x" << hoehe
+                  << " ist nicht möglich: Bildgröße mal Pixelskala muss je Seite 1 bis 32767 Pixel ergeben!\n";
+        std::exit(1);
+    }
 }
 
 static void zeit(char* text, size_t n) {
@@ -593,8 +645,10 @@ int main(int argc, char** argv) {
     const int s = pwelt->pixskala;
     // Unsigned products: the same low 16 bits, without signed overflow for huge settings.
     const unsigned us = static_cast<unsigned>(s);
-    init_widgets(argc, argv, static_cast<unsigned short>(static_cast<unsigned>(pwelt->breite) * us),
-                 static_cast<unsigned short>(static_cast<unsigned>(pwelt->hoehe) * us));
+    const unsigned short breite = static_cast<unsigned short>(static_cast<unsigned>(pwelt->breite) * us);
+    const unsigned short hoehe = static_cast<unsigned short>(static_cast<unsigned>(pwelt->hoehe) * us);
+    fenstergroesse(static_cast<unsigned short>(s), breite, hoehe);
+    init_widgets(argc, argv, breite, hoehe);
     zeit(start, sizeof start);
     std::cout << "PID: " << pwelt->pid << " " << "Start: " << start << "\n";
     // Sized as (breite+1)s x (hoehe+1)s, but never below the Width x Height pixels that are addressed.
@@ -624,6 +678,7 @@ int main(int argc, char** argv) {
     zeit(ende, sizeof ende);
     std::cout << "Start: " << start << "Ende:  " << ende << "\n";
     termsignal = XtAppAddSignal(app, CBterm, nullptr);
+    beende = terminiere;
     std::signal(SIGTERM, quolvekill);
     std::cout << std::flush;  // the start-up report is complete before the window waits for commands
     XtAppMainLoop(app);

@@ -12,6 +12,7 @@
 #include "render/lamp.h"
 #include "render/lichtpoly.h"
 #include "render/ray.h"
+#include "render/screen.h"
 #include "render/spot.h"
 #include "scene/world.h"
 
@@ -120,13 +121,17 @@ radios::~radios() {
 
 void radios::createpatches(tree* node) {
     if (node == nullptr) return;
-    for (obj* o = node->objekte; o != nullptr; o = o->naechst) o->createpatches();
+    for (obj* o = node->objekte; o != nullptr; o = o->naechst) {
+        abbruchpunkt();
+        o->createpatches();
+    }
     for (tree* k : node->kinder) createpatches(k);
 }
 
 // ---- the shooting loop ----
 
 void radios::lichtschuss(vector p, vector n, float winkel, float I, color c) {
+    abbruchpunkt();
     ffpop();
     scan_tree(ptree, p, n, winkel, nullptr);
     verteileffminA(I, c);
@@ -168,6 +173,7 @@ void radios::verteile() {
     uint32_t n = 0;
     bool ok = true;
     for (;;) {
+        abbruchpunkt();
         obj* o = nullptr;
         patchtree* t = maxenergie(ptree, &max, &sum, &o);
         if (t == nullptr) {
@@ -303,6 +309,7 @@ void radios::scan_patchtree(obj* o, patchtree* t, patchtree* sender, vector p, v
 // from shrinking must not be halved without end.
 void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n, float winkel,
                     unsigned tiefe) {
+    abbruchpunkt();
     if (t == nullptr) return;
     if (!t->blatt()) {
         sammle(o, t->teil1, sender, p, n, winkel, tiefe);

@@ -25,6 +25,7 @@ void writeqvheader(FILE* f, unsigned short x1, unsigned short y1, unsigned short
 }
 
 static void zeile(int y) {
+    abbruchpunkt();
     std::cout << "PID: " << pwelt->pid << " Berechne Zeile: " << y + 1 << ".\r" << std::flush;
 }
 
@@ -71,6 +72,7 @@ void ray::getrcolor(unsigned short x, unsigned short y, unsigned short w, unsign
 }
 
 void ray::oray(unsigned short x1, unsigned short y1, unsigned short x2, unsigned short y2) {
+    abbruchpunkt();
     cbyte c1, c2, c3, c4, c5;
     const unsigned short mx = static_cast<unsigned short>((x1 + x2) / 2);
     const unsigned short my = static_cast<unsigned short>((y1 + y2) / 2);

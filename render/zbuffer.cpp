@@ -9,6 +9,7 @@
 #include "geometry/obj.h"
 #include "geometry/tree.h"
 #include "render/ray.h"
+#include "render/screen.h"
 #include "scene/world.h"
 
 void ray::rayzbuffer(unsigned short, unsigned short, unsigned short, unsigned short, unsigned short,
@@ -154,12 +155,14 @@ void zbuffer::setze(int x, int y, cbyte c) {
 }
 
 void zbuffer::hintergrund(int x, int y, vector D) {
+    abbruchpunkt();
     color c;
     pray.bckgrnd(&c, pwelt->hintergrund, D);
     setze(x, y, cbyte(c));
 }
 
 void zbuffer::zray(obj* o, int x, int y) {
+    abbruchpunkt();
     const vector D = richtung(x, y);
     const uint8_t m = pwelt->methode;
     const bool flach = m == 0 || m == 3;  // "ZB" and "RD": no lighting

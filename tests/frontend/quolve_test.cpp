@@ -167,3 +167,44 @@ TEST(Batch, HandWorkedPixelsOfALitSphereAndTheBackground) {
     EXPECT_EQ(ecke[1], 164);  // 0.1 + 0.5462416 = 0.6462416
     EXPECT_EQ(ecke[2], 41);   // 0.025 + 0.1365604 = 0.1615604
 }
+
+// Window sizes that X cannot give end before the toolkit starts: no display is needed for the
+// message. Batch mode is not affected: it opens no window.
+TEST(Interactive, WindowSizesThatXCannotMakeAreRefused) {
+    const std::string skala = "quolve: Pixelskala 0 ist nicht möglich, Pixel: muss mindestens 1 sein!\n";
+    auto fenster = [](const std::string& wh) {
+        return "quolve: Fenstergröße " + wh +
+               " ist nicht möglich: Bildgröße mal Pixelskala muss je Seite 1 bis 32767 Pixel ergeben!\n";
+    };
+    struct Case {
+        int breite, hoehe, pixel;
+        std::string meldung;
+    };
+    const Case cases[] = {
+        {40, 30, 0, skala},
+        {0, 0, 1, fenster("0x0")},
+        {40, 0, 2, fenster("80x0")},
+        {40000, 30, 1, fenster("40000x30")},
+        {16384, 30, 2, fenster("32768x60")},
+        {40, 32768, 1, fenster("40x32768")},
+    };
+    const char* display = std::getenv("DISPLAY");
+    const std::string merk = display ? display : "";
+    unsetenv("DISPLAY");
+    for (const auto& c : cases) {
+        TempDir dir;
+        fixture::Settings s;
+        s.breite = c.breite;
+        s.hoehe = c.hoehe;
+        s.x2 = s.y2 = 0;
+        s.pixel = c.pixel;
+        fixture::write(dir, s, 1);
+        RunResult r = runProgram(QUOLVE_BINARY, {});
+        EXPECT_EQ(r.status, 1) << c.breite << "x" << c.hoehe << " s=" << c.pixel;
+        EXPECT_TRUE(endsWith(r.err, c.meldung)) << r.err;
+        EXPECT_EQ(r.out.find("Start: "), std::string::npos) << r.out;
+        EXPECT_EQ(runProgram(QUOLVE_BINARY, {"1", "1"}).status, 1);
+        EXPECT_EQ(dir.read("scene_erg_1_1.qv"), header(0, 0, 0, 0));
+    }
+    if (display) setenv("DISPLAY", merk.c_str(), 1);
+}

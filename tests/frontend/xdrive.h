@@ -72,14 +72,15 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    // Exit status, 128 + signal, or -1 when it has not ended within the time.
+    // Exit status, 128 + signal, or -1 when it has not ended within the time. Polled every 5 ms, so
+    // that the moment of the end is known that closely.
     int wait(int seconds = 20) {
-        for (int k = 0; k < seconds * 20 && status_ < 0; ++k) {
+        for (int k = 0; k < seconds * 200 && status_ < 0; ++k) {
             int st = 0;
             if (waitpid(pid_, &st, WNOHANG) == pid_)
                 status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
             else
-                pause(50);
+                pause(5);
         }
         return status_;
     }
@@ -99,30 +100,38 @@ struct Rect {
 // An own connection to the display, for finding windows.
 class Screen {
 public:
-    Screen() : d_(XOpenDisplay(nullptr)) {}
+    // Windows of the program may vanish while they are looked at: such errors are no test failure.
+    Screen() : d_(XOpenDisplay(nullptr)) {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~Screen() {
         if (d_) XCloseDisplay(d_);
     }
     Display* display() const { return d_; }
 
-    // A viewable top-level window whose name is name, or 0.
-    Window top(const std::string& name) const {
+    // Every viewable top-level window whose name is name, from the bottom of the stack up.
+    std::vector<Window> tops(const std::string& name) const {
         Window root = DefaultRootWindow(d_), parent, *kids = nullptr;
         unsigned n = 0;
-        Window found = 0;
+        std::vector<Window> found;
         XSync(d_, False);
-        if (!XQueryTree(d_, root, &root, &parent, &kids, &n)) return 0;
-        for (unsigned k = 0; k < n && !found; ++k) {
+        if (!XQueryTree(d_, root, &root, &parent, &kids, &n)) return found;
+        for (unsigned k = 0; k < n; ++k) {
             XWindowAttributes a;
             if (!XGetWindowAttributes(d_, kids[k], &a) || a.map_state != IsViewable) continue;
             char* wn = nullptr;
             if (XFetchName(d_, kids[k], &wn) && wn) {
-                if (name == wn) found = kids[k];
+                if (name == wn) found.push_back(kids[k]);
                 XFree(wn);
             }
         }
         if (kids) XFree(kids);
         return found;
+    }
+    // A viewable top-level window whose name is name, or 0.
+    Window top(const std::string& name) const {
+        const std::vector<Window> w = tops(name);
+        return w.empty() ? 0 : w.front();
     }
     Window waitTop(const std::string& name, int seconds = 20) const {
         for (int k = 0; k < seconds * 10; ++k) {
