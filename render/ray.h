@@ -39,7 +39,7 @@ public:
     // X lies strictly on the side of polygon partner p's plane that its normal points to.
     bool testebene(obj* p, vector X);
     // Moves the entry through the subtraction partners of kette except ausser; true when the
-    // object is cut away along the ray.
+    // object is cut away along the ray. Not reentrant (it keeps its work in file-scope buffers).
     bool durchgang(obj* kette, obj* ausser, vector S, vector D, float grenze, vector* P,
                    vector* N);
     // Presence test of the intersection partners.

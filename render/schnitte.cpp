@@ -1,4 +1,8 @@
 // Constructive intersection of an object with its partner chain.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "geometry/obj.h"
 #include "geometry/polygon.h"
 #include "render/ray.h"
@@ -108,25 +112,161 @@ void ray::durchgangD(obj* kette, vector S, vector D, bool* weg, bool* erledigt) 
         *weg = !getroffen;
 }
 
+// The walk through the holes, stated plainly: a scan tests the holes in chain order against
+// the entry distance d; a hole holding d moves the entry to its far side, d becomes that exit,
+// the walk starts over from the chain's head with the new entry and, once that is done, the scan
+// goes on behind the hole with the same d. So one state is "scan from chain position i with d",
+// and after hole k only two can follow: from the head with k's exit, and from k + 1 with it.
+// Every state runs the same way whenever it is reached, so each runs once here: its outcome (no
+// hole reaching the limit, and the last hole it moved through) is kept and reused. Walked on an
+// explicit stack, since chains of holes can be as long as the scene file makes them. The
+// buffers live at file scope and are reused from ray to ray: the walk is not reentrant.
+namespace {
+
+struct loch {
+    float ein, aus;  // entry and exit distance
+    vector Q2, M2;   // far side
+};
+
+// A scan in progress.
+struct scan {
+    int ab;        // first chain position to test
+    float d;       // entry distance
+    int zustand;   // 2k from the head after hole k, 2k + 1 behind hole k; -1 for the first scan
+    int k;         // the hole this scan moved through
+    int vorn;      // last hole that the start over from k's exit moved through, -1 for none
+    int schritt;   // 0 find the hole, 1 start over done, 2 rest done
+};
+
+struct ergebnis {
+    bool fertig;
+    int letztes;  // last hole the state moved through, -1 for none
+};
+
+std::vector<loch> loecher;  // the subtraction partners the ray meets, in chain order
+std::vector<float> minein, maxaus;  // tree over chain positions, leaves from blaetter on
+int blaetter;
+std::vector<ergebnis> bekannt;
+std::vector<scan> stapel;
+
+void baue_baum() {
+    int m = static_cast<int>(loecher.size());
+    blaetter = 1;
+    while (blaetter < m) blaetter *= 2;
+    minein.assign(2 * blaetter, INFINITY);
+    maxaus.assign(2 * blaetter, -INFINITY);
+    for (int j = 0; j < m; j++) {
+        // A span with a NaN end holds no entry, whatever it is.
+        if (std::isnan(loecher[j].ein) || std::isnan(loecher[j].aus)) continue;
+        minein[blaetter + j] = loecher[j].ein;
+        maxaus[blaetter + j] = loecher[j].aus;
+    }
+    for (int k = blaetter - 1; k >= 1; k--) {
+        minein[k] = std::min(minein[2 * k], minein[2 * k + 1]);
+        maxaus[k] = std::max(maxaus[2 * k], maxaus[2 * k + 1]);
+    }
+}
+
+// First chain position from ab on whose hole holds d strictly inside; -1 for none. A subtree
+// is left out when no entry in it lies before d or no exit beyond it, which in a row of holes
+// leaves a path from the root down to the answer.
+int erstes(int ab, float d) {
+    if (ab >= blaetter) return -1;
+    int k = 1, lo = 0, len = blaetter;
+    for (;;) {
+        bool rein = lo + len > ab && minein[k] < d && d < maxaus[k];
+        if (rein && len == 1) return lo;
+        if (rein) {
+            k *= 2;
+            len /= 2;
+            continue;
+        }
+        while (k & 1) {
+            if (k == 1) return -1;
+            k /= 2;
+            lo -= len;
+            len *= 2;
+        }
+        k++;
+        lo += len;
+    }
+}
+
+}  // namespace
+
 bool ray::durchgang(obj* kette, obj* ausser, vector S, vector D, float grenze, vector* P,
                     vector* N) {
-    float d = distanz(*P, S);
-    bool ergebnis = false;
+    loecher.clear();
+    int ohne = -1;  // chain position of ausser, skipped by the walk's first scan only
     vector Q1, M1, Q2, M2;
-    for (obj* p = kette; p != nullptr && !ergebnis; p = p->partner) {
+    for (obj* p = kette; p != nullptr; p = p->partner) {
         float ep, xp;
-        if (p == ausser || p->typ == 0 || p->rolle != 1 ||
-            !spanne(p, S, D, &Q1, &M1, &Q2, &M2, &ep, &xp))
+        if (p->typ == 0 || p->rolle != 1 || !spanne(p, S, D, &Q1, &M1, &Q2, &M2, &ep, &xp))
             continue;
-        if (ep < d && d < xp) {
-            *P = Q2;
-            *N = -M2;
-            d = distanz(Q2, S);
-            if (d < grenze)
-                ergebnis = durchgang(kette, p, S, D, grenze, P, N);
+        if (p == ausser) ohne = static_cast<int>(loecher.size());
+        loecher.push_back(loch{ep, xp, Q2, M2});
+    }
+    if (loecher.empty()) return false;
+    baue_baum();
+    bekannt.assign(2 * loecher.size(), ergebnis{false, -1});
+
+    // Later scans need not skip their own hole: it cannot hold its own exit or anything beyond.
+    auto finde = [ohne](const scan& s) {
+        int k = erstes(s.ab, s.d);
+        if (s.zustand < 0 && k >= 0 && k == ohne) k = erstes(ohne + 1, s.d);
+        return k;
+    };
+    int letztes = -1;  // outcome of the scan that ended last
+    // Opens state z (a known one answers at once) as the next step of the top scan.
+    auto oeffne = [&letztes](int z, int ab, float d) {
+        if (bekannt[z].fertig)
+            letztes = bekannt[z].letztes;
+        else
+            stapel.push_back(scan{ab, d, z, -1, -1, 0});
+    };
+
+    stapel.clear();
+    stapel.push_back(scan{0, distanz(*P, S), -1, -1, -1, 0});
+    while (!stapel.empty()) {
+        scan& s = stapel.back();
+        if (s.schritt == 0) {
+            int k = finde(s);
+            if (k < 0) {
+                if (s.zustand >= 0) bekannt[s.zustand] = ergebnis{true, -1};
+                letztes = -1;
+                stapel.pop_back();
+                continue;
+            }
+            float aus = loecher[k].aus;
+            if (!(aus < grenze)) {
+                // Cut away: the walk ends with the entry at this hole's exit.
+                stapel.clear();
+                *P = loecher[k].Q2;
+                *N = -loecher[k].M2;
+                return true;
+            }
+            s.k = k;
+            s.schritt = 1;
+            oeffne(2 * k, 0, aus);
+        } else if (s.schritt == 1) {
+            s.vorn = letztes;
+            s.schritt = 2;
+            int k = s.k;
+            float aus = loecher[k].aus;
+            if (s.zustand < 0)
+                stapel.push_back(scan{k + 1, aus, -1, -1, -1, 0});
             else
-                ergebnis = true;
+                oeffne(2 * k + 1, k + 1, aus);
+        } else {
+            int l = letztes >= 0 ? letztes : s.vorn >= 0 ? s.vorn : s.k;
+            if (s.zustand >= 0) bekannt[s.zustand] = ergebnis{true, l};
+            letztes = l;
+            stapel.pop_back();
         }
     }
-    return ergebnis;
+    if (letztes >= 0) {
+        *P = loecher[letztes].Q2;
+        *N = -loecher[letztes].M2;
+    }
+    return false;
 }

@@ -2,9 +2,15 @@
 // along the z axis (a ray from (0, 0, -10) along +z meets z = c at distance 10 + c).
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <memory>
+#include <pthread.h>
 
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "geometry/block.h"
 #include "geometry/cone.h"
 #include "support/szene.h"
 
@@ -213,6 +219,182 @@ TEST(Schnitte, HoleAndIntersectionTogether) {
     loch(q.get(), vector(0, 0, -2), 1);
     loch(q.get(), vector(5, 0, 0), 1, 2);
     EXPECT_FALSE(schiesse(q.get()).ok);
+}
+
+// The walk through the holes as first written: it recurses once per hole and, after each
+// answer, goes on from its own point, so nested holes cost 2^n calls. Kept as the reference.
+long woertlicheAufrufe;
+bool durchgangWoertlich(obj* kette, obj* ausser, vector S, vector D, float grenze, vector* P,
+                        vector* N) {
+    woertlicheAufrufe++;
+    float d = distanz(*P, S);
+    bool ergebnis = false;
+    vector Q1, M1, Q2, M2;
+    for (obj* p = kette; p != nullptr && !ergebnis; p = p->partner) {
+        if (p == ausser || p->typ == 0 || p->rolle != 1 ||
+            !p->geometrie->hit_object(S, D, p->durchsichtig, &Q1, &M1, &Q2, &M2))
+            continue;
+        float ep = distanz(Q1, S), xp = distanz(Q2, S);
+        if (ep < d && d < xp) {
+            *P = Q2;
+            *N = -M2;
+            d = distanz(Q2, S);
+            if (d < grenze)
+                ergebnis = durchgangWoertlich(kette, p, S, D, grenze, P, N);
+            else
+                ergebnis = true;
+        }
+    }
+    return ergebnis;
+}
+
+// Box lo..hi with its faces along the axes.
+obj* quader(vector lo, vector hi, const Material& m = {}, unsigned char rolle = 0) {
+    obj* o = neuesobj(nullptr, m, 11, rolle);
+    block* b = static_cast<block*>(o->geometrie);
+    const vector e[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
+                         {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+                         {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+    for (unsigned char i = 0; i < 8; i++) b->setvector(i, e[i]);
+    return o;
+}
+
+bool gleich(vector a, vector b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Random chains of spheres, boxes and planes in both roles, on the axis with spans on a quarter
+// grid (so ends meet exactly) or along a slanted ray, scattered or in a row that nests deeply. The walk is started
+// as the constructive intersection starts it (at the far side of a hole, limited by an exit) and
+// from arbitrary points, limits and skipped partners; answer, point and normal must agree bit
+// for bit with the walk as first written.
+TEST(Schnitte, WalkThroughHolesAgreesWithTheRecursiveWalk) {
+    std::mt19937 zufall(20240611);
+    auto gleichv = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(zufall); };
+    auto viertel = [&](int a, int b) { return 0.25f * static_cast<float>(a + gleichv(b - a + 1)); };
+    auto reell = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(zufall); };
+    int weg = 0, bewegt = 0, verzweigt = 0;
+    for (int kette = 0; kette < 10000; kette++) {
+        bool achse = gleichv(3) != 0;
+        vector S = achse ? VON : vector(reell(-0.5f, 0.5f), reell(-0.5f, 0.5f), -10);
+        vector D = achse ? PLUSZ : unit(vector(reell(-0.05f, 0.05f), reell(-0.05f, 0.05f), 1));
+        if (!achse && gleichv(4) == 0) S = vector(0, 0, reell(-3, 3));  // from inside the holes
+        std::unique_ptr<obj> o(quader(vector(-2, -2, -4), vector(2, 2, 4)));
+        std::vector<obj*> teile;
+        bool rille = gleichv(3) == 0;  // a row of small overlapping holes, like a groove
+        int n = 1 + gleichv(12);
+        for (int i = 0; i < n; i++) {
+            Material m;
+            if (gleichv(5) == 0) m.transmission = 0.5f;
+            unsigned char rolle = gleichv(6) == 0 ? 2 : 1;
+            float z = rille ? 0.5f * static_cast<float>(i) - 3 + viertel(0, 2) : viertel(-16, 16);
+            float r = rille ? viertel(2, 5) : viertel(1, 10);
+            vector c(achse ? 0 : reell(-0.2f, 0.2f), achse ? 0 : reell(-0.2f, 0.2f), z);
+            obj* p;
+            int art = gleichv(7);
+            if (art < 3)
+                p = kugel(nullptr, c, r, m, rolle);
+            else if (art < 6)
+                p = quader(vector(c.x - 1, c.y - 1, z - r), vector(c.x + 1, c.y + 1, z + r), m,
+                           rolle);
+            else
+                p = ebenez(nullptr, z, gleichv(2) == 0, 50, m, rolle);
+            o->sobj(p);
+            teile.push_back(p);
+        }
+        // Starting points: the far sides of the partners, and points and limits on the ray.
+        std::vector<vector> starts;
+        std::vector<float> grenzen{INFINITY};
+        for (obj* p : teile) {
+            vector Q1, M1, Q2, M2;
+            if (p->geometrie->hit_object(S, D, p->durchsichtig, &Q1, &M1, &Q2, &M2)) {
+                starts.push_back(Q2);
+                grenzen.push_back(distanz(Q2, S));
+            }
+        }
+        for (int i = 0; i < 2; i++) {
+            starts.push_back(S + (10 + viertel(-16, 16)) * D);
+            grenzen.push_back(10 + viertel(-8, 24));
+        }
+        for (const vector& start : starts) {
+            float grenze = grenzen[gleichv(static_cast<int>(grenzen.size()))];
+            obj* ausser = gleichv(4) == 0 ? teile[gleichv(n)] : nullptr;
+            vector P1 = start, N1(7, 7, 7), P2 = start, N2(7, 7, 7);
+            woertlicheAufrufe = 0;
+            bool soll = durchgangWoertlich(o->partner, ausser, S, D, grenze, &P1, &N1);
+            bool ist = pray.durchgang(o->partner, ausser, S, D, grenze, &P2, &N2);
+            ASSERT_EQ(ist, soll) << "chain " << kette;
+            ASSERT_TRUE(gleich(P2, P1)) << "chain " << kette;
+            ASSERT_TRUE(gleich(N2, N1)) << "chain " << kette;
+            weg += soll;
+            bewegt += !soll && !gleich(P1, start);
+            verzweigt += woertlicheAufrufe > 2 * n;
+        }
+    }
+    // The chains reach every kind of outcome, deeply nested walks included.
+    EXPECT_GT(weg, 1000);
+    EXPECT_GT(bewegt, 1000);
+    EXPECT_GT(verzweigt, 100);
+}
+
+// A groove seen along its axis: a box with a row of holes, hole k the sphere at (0, 0, k + 0.25)
+// of radius 0.75, each holding the last one's exit. The entry at z = 0 goes through all of
+// them to the last exit z = 100, or the box ends first.
+TEST(Schnitte, GrooveOfAHundredHoles) {
+    for (float ende : {101.0f, 99.5f}) {
+        SCOPED_TRACE(ende);
+        std::unique_ptr<obj> o(quader(vector(-1, -1, 0), vector(1, 1, ende)));
+        for (int k = 0; k < 100; k++)
+            loch(o.get(), vector(0, 0, static_cast<float>(k) + 0.25f), 0.75f);
+        Ergebnis e = schiesse(o.get(), vector(0, 0, -5));
+        ASSERT_EQ(e.ok, ende > 100);
+        if (e.ok) {
+            expectNah(e.p, 0, 0, 100);
+            expectNah(e.n, 0, 0, -1);
+        }
+    }
+}
+
+// 100,000 holes chained one into the next, walked on a thread with a 256 KB stack: concentric
+// spheres of radius 50 + 0.001 k, each holding the last one's exit. The box's entry z = -10
+// lies in the first; the walk ends at the last exit, or the box ends first.
+struct LangeKette {
+    obj* o;
+    bool ok;
+    vector p, n;
+};
+
+void* schiesseLang(void* a) {
+    LangeKette* k = static_cast<LangeKette*>(a);
+    k->ok = pray.hit(k->o, vector(0, 0, -300), PLUSZ, &k->p, &k->n);
+    return nullptr;
+}
+
+TEST(Schnitte, HundredThousandChainedHolesOnASmallStack) {
+    const int ANZAHL = 100000;
+    const float RMAX = 50.0f + static_cast<float>(ANZAHL - 1) * 0.001f;
+    for (float ende : {200.0f, 100.0f}) {
+        SCOPED_TRACE(ende);
+        std::unique_ptr<obj> o(quader(vector(-1, -1, -10), vector(1, 1, ende)));
+        obj* schwanz = o.get();  // linked directly: sobj walks the whole chain each time
+        for (int k = 0; k < ANZAHL; k++) {
+            obj* p = kugel(nullptr, vector(0, 0, 0), 50.0f + static_cast<float>(k) * 0.001f,
+                           Material{}, 1);
+            schwanz->partner = p;
+            schwanz = p;
+        }
+        LangeKette k{o.get(), false, vector(7, 7, 7), vector(7, 7, 7)};
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+        pthread_t th;
+        ASSERT_EQ(pthread_create(&th, &attr, schiesseLang, &k), 0);
+        pthread_join(th, nullptr);
+        pthread_attr_destroy(&attr);
+        ASSERT_EQ(k.ok, ende > RMAX);
+        if (k.ok) {
+            expectNah(k.p, 0, 0, RMAX, 1e-3f);
+            expectNah(k.n, 0, 0, -1);
+        }
+    }
 }
 
 TEST(Schnitte, TestebeneIsStrictlyOnTheNormalSide) {
