@@ -209,6 +209,7 @@ private:
     unsigned long zeile = 1;
     obj* letztes = nullptr;   // last main object
     obj* lpartner = nullptr;  // last partner object
+    obj* lhaupt = nullptr;    // the main object whose chain lpartner ended when it was read
     texture* ltextur = nullptr;
     texture3d* ltextur3d = nullptr;
     muster* lmuster = nullptr;
@@ -288,8 +289,11 @@ obj* szenenleser::neuesobj(const objzeile& z, unsigned char typ) {
         obj* o = new (std::nothrow) obj(nullptr, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7],
                                         w[8], w[9], w[10], nullptr, typ, rolle);
         allocerror(o);
+        // Appending from the chain's known end keeps long chains linear to read; partners
+        // that the builders added since lie behind it and are walked over.
+        (lhaupt == letztes && lpartner != nullptr ? lpartner : letztes)->sobj(o);
         lpartner = o;
-        letztes->sobj(o);
+        lhaupt = letztes;
         if (typ == K_POLYGON) static_cast<polygon*>(o->geometrie)->ebene = 1;
     }
     return z.zeichen == 'N' ? letztes : lpartner;
