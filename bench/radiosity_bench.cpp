@@ -55,12 +55,13 @@ struct stumm {
 struct ergebnis {
     double sekunden;
     float boden;  // area-weighted mean light on the floor's upper side
+    size_t spitze;  // most bytes the kept gatherings took
 };
 
 ergebnis loese(const std::string& szene, const char* a, bool cache) {
     schreibe("raytrace_1", kasten::einstellungen(a));
     schreibe("scene", szene);
-    ergebnis e{0, 0};
+    ergebnis e{0, 0, 0};
     stumm s;
     pwelt = new world;
     {
@@ -69,6 +70,7 @@ ergebnis loese(const std::string& szene, const char* a, bool cache) {
         auto t0 = std::chrono::steady_clock::now();
         r.verteile();
         e.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        e.spitze = r.sichtspitze();
     }
     e.boden = kasten::bodenlicht(pwelt->objekte);
     delete pwelt;
@@ -98,16 +100,20 @@ int main(int argc, char** argv) {
                   {"box, block, sphere", kasten::mitklotzundkugel()},
                   {"box with mirror", kasten::mitspiegel()},
                   {"curved objects", kasten::rundekoerper()}};
-    std::printf("\nsolve seconds at a:0.5 t:0 d:1 (best of %d)\n%-20s %10s %10s %8s\n", runden,
-                "scene", "no cache", "cache", "ratio");
+    std::printf("\nsolve seconds at a:0.5 t:0 d:1 (best of %d), cache bound %zu MiB\n"
+                "%-20s %10s %10s %8s %10s\n",
+                runden, SICHTSPEICHER >> 20, "scene", "no cache", "cache", "ratio", "cache MiB");
     for (auto& sz : szenen) {
         double best[2] = {1e30, 1e30};
+        size_t spitze = 0;
         for (int k = 0; k < runden; ++k)
             for (int c = 0; c < 2; ++c) {
-                double t = loese(sz.text, "0.5", c == 1).sekunden;
-                if (t < best[c]) best[c] = t;
+                ergebnis e = loese(sz.text, "0.5", c == 1);
+                if (e.sekunden < best[c]) best[c] = e.sekunden;
+                if (e.spitze > spitze) spitze = e.spitze;
             }
-        std::printf("%-20s %10.3f %10.3f %8.1f\n", sz.name, best[0], best[1], best[0] / best[1]);
+        std::printf("%-20s %10.3f %10.3f %8.1f %10.1f\n", sz.name, best[0], best[1],
+                    best[0] / best[1], spitze / 1048576.0);
     }
     unlink("raytrace_1");
     unlink("scene");

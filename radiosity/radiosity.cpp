@@ -368,8 +368,8 @@ bool radios::wiederhole(const blick& b, patchtree* sender, vector p, vector n) {
 // The least recently used gatherings make room for the new one.
 void radios::behalte(const uint32_t* ort, uint32_t gespart, uint32_t mehr) {
     const size_t groesse = notizen.size() * sizeof(sicht) + BLICKKOSTEN;
-    if (groesse > SICHTSPEICHER) return;
-    while (belegt + groesse > SICHTSPEICHER) {
+    if (groesse > sichtgrenze) return;
+    while (belegt + groesse > sichtgrenze) {
         blick& alt = blicke.back();
         belegt -= alt.sichten.size() * sizeof(sicht) + BLICKKOSTEN;
         orte.erase(alt.ort);

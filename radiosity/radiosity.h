@@ -60,6 +60,7 @@ public:
     // or freed since, take the receivers seen then instead of tracing them again (the results
     // are the same to the bit). Off, every gathering traces.
     bool zwischenspeicher = true;
+    size_t sichtgrenze = SICHTSPEICHER;  // bytes the kept gatherings may take
 
     // Gives every object of the octree a fresh mesh.
     radios(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t pixskala,

@@ -75,7 +75,7 @@ protected:
 
     // Reads the room, solves it and keeps what the solve left; the world is gone afterwards.
     Loesung loese(const std::string& szene, const std::string& a, int t, bool cache,
-                  size_t* spitze = nullptr) {
+                  size_t grenze = SICHTSPEICHER, size_t* spitze = nullptr) {
         TempDir dir;
         dir.write("raytrace_1", kasten::einstellungen(a, t));
         dir.write("scene", szene);
@@ -89,6 +89,7 @@ protected:
         {
             radios r(0, 0, 32, 24, 1, 0, pwelt->teilen != 0, pwelt->direktlicht != 0);
             r.zwischenspeicher = cache;
+            r.sichtgrenze = grenze;
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             r.verteile();
@@ -117,16 +118,20 @@ struct Fall {
     std::string (*szene)();
     const char* a;
     int teilen;
+    size_t grenze;
 };
 
 // With splitting on, the halves made while gathering must drop what was kept; the room is made
-// small so that the splits end soon.
+// small so that the splits end soon. A bound of some ten gatherings makes the cache forget the
+// least recently used ones all the time.
 const Fall FAELLE[] = {
-    {"closed box", kasten::kasten, "0.5", 0},
-    {"box with block and sphere", kasten::mitklotzundkugel, "1", 0},
-    {"box with mirror", [] { return kasten::mitspiegel(); }, "1", 0},
-    {"curved objects", kasten::rundekoerper, "1", 0},
-    {"small box with mirror, splitting", [] { return kasten::mitspiegel(0.1f); }, "0.05", 1},
+    {"closed box", kasten::kasten, "0.5", 0, SICHTSPEICHER},
+    {"box with block and sphere", kasten::mitklotzundkugel, "1", 0, SICHTSPEICHER},
+    {"box with mirror", [] { return kasten::mitspiegel(); }, "1", 0, SICHTSPEICHER},
+    {"curved objects", kasten::rundekoerper, "1", 0, SICHTSPEICHER},
+    {"small box with mirror, splitting", [] { return kasten::mitspiegel(0.1f); }, "0.05", 1,
+     SICHTSPEICHER},
+    {"box with mirror, cache of 100 kB", [] { return kasten::mitspiegel(); }, "1", 0, 100000},
 };
 
 TEST_F(Raum, CachedGatheringsGiveTheSameSolveToTheBit) {
@@ -134,9 +139,9 @@ TEST_F(Raum, CachedGatheringsGiveTheSameSolveToTheBit) {
         SCOPED_TRACE(f.name);
         size_t spitze = 0;
         Loesung ohne = loese(f.szene(), f.a, f.teilen, false);
-        Loesung mit = loese(f.szene(), f.a, f.teilen, true, &spitze);
+        Loesung mit = loese(f.szene(), f.a, f.teilen, true, f.grenze, &spitze);
         EXPECT_GT(spitze, 0u);  // something was kept
-        EXPECT_LE(spitze, SICHTSPEICHER);
+        EXPECT_LE(spitze, f.grenze);
         EXPECT_NE(ohne.out.find("Iteration beendet!\n"), std::string::npos);
         EXPECT_EQ(mit.out, ohne.out);
         EXPECT_EQ(mit.err, ohne.err);
