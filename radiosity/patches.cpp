@@ -18,6 +18,7 @@ const unsigned long MAXELEMENTE = 1ul << 22;
 namespace {
 
 unsigned long lebend = 0;   // live elements
+unsigned long stand = 0;    // elements made or freed so far
 unsigned bautiefe = 0;      // halvings of the element being built below the outermost one
 
 const float ZWEIPI = 6.2831855f;
@@ -81,6 +82,8 @@ void faerbe(patchtree* t, color c) {
 
 unsigned long lebendeelemente() { return lebend; }
 
+unsigned long netzstand() { return stand; }
+
 // ---- pointlist ----
 
 // Iteratively: a fine mesh has far more vertices than the stack has frames.
@@ -118,6 +121,7 @@ void pointlist::printpoint() {
 patchtree::patchtree(float minflaeche, float e, patchtree* slot, patch* besitzer_, pointlist* a,
                      pointlist* b, pointlist* c, vector normale_)
     : p1(a), p2(b), p3(c), normale(normale_), besitzer(besitzer_) {
+    ++stand;
     if (++lebend > MAXELEMENTE) allocerror(nullptr);
     minA = gueltig(minflaeche);
     if (a != nullptr && b != nullptr && c != nullptr) {
@@ -140,6 +144,7 @@ patchtree::~patchtree() {
     delete teil2;
     delete mitte;
     lebend--;
+    ++stand;
 }
 
 void patchtree::teile() {

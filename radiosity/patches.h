@@ -21,6 +21,9 @@ extern const unsigned MAXTEILTIEFE;
 // Live elements of all meshes together; one more counts as running out of memory.
 extern const unsigned long MAXELEMENTE;
 unsigned long lebendeelemente();
+// Grows whenever an element is made or freed (a split makes two): what was found on the meshes
+// while it kept its value still holds.
+unsigned long netzstand();
 
 // One vertex of a mesh with the colours its leaves contributed.
 class pointlist {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -19,6 +20,7 @@
 const float ABBEPS = 0.001f;
 const float RAYFAK = 25.0f;
 const char AUSGABE = 10;
+const size_t SICHTSPEICHER = size_t(64) << 20;
 
 namespace {
 
@@ -292,12 +294,104 @@ void radios::sppop() { pop(spliste, &spakt, &spanzahl); }
 
 // ---- gathering ----
 
+namespace {
+
+// Bookkeeping of a kept gathering besides its leaves: list and table entries.
+const size_t BLICKKOSTEN = 128;
+
+}  // namespace
+
+size_t radios::ortshash::operator()(const uint32_t* k) const {
+    uint64_t h = k[0];
+    h = h * 0x9E3779B97F4A7C15ull ^ k[1];
+    h = h * 0x9E3779B97F4A7C15ull ^ k[2];
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool radios::ortsgleich::operator()(const uint32_t* a, const uint32_t* b) const {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Only an element's gathering without a cone is kept: which leaves it sees depends on the point
+// and the meshes alone, the sender's normal entering only the form factors. Elements shoot again
+// and mirror elements bounce light from the same point many times; lights shoot once.
 void radios::scan_tree(tree* node, vector p, vector n, float winkel, patchtree* sender) {
+    if (!zwischenspeicher || node != ptree || node == nullptr || sender == nullptr ||
+        winkel > 0) {
+        durchlaufe(node, p, n, winkel, sender);
+        return;
+    }
+    if (blickstand != netzstand()) vergiss();
+    uint32_t ort[3];
+    std::memcpy(&ort[0], &p.x, 4);
+    std::memcpy(&ort[1], &p.y, 4);
+    std::memcpy(&ort[2], &p.z, 4);
+    auto f = orte.find(ort);
+    if (f != orte.end()) {
+        blicke.splice(blicke.begin(), blicke, f->second);
+        if (wiederhole(*f->second, sender, p, n)) return;
+    }
+    const uint32_t gespart = pray.gespart, mehr = pray.mehr;
+    notizen.clear();
+    aufzeichnung = &notizen;
+    durchlaufe(node, p, n, winkel, sender);
+    aufzeichnung = nullptr;
+    // A split during the gathering changed what later leaves saw.
+    if (blickstand != netzstand()) return;
+    if (f != orte.end()) {
+        belegt -= f->second->sichten.size() * sizeof(sicht) + BLICKKOSTEN;
+        blicke.erase(f->second);
+        orte.erase(f);
+    }
+    behalte(ort, pray.gespart - gespart, pray.mehr - mehr);
+}
+
+void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree* sender) {
     if (node == nullptr) return;
     for (obj* o = node->objekte; o != nullptr; o = o->naechst)
         for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
             scan_patchtree(o, l->baum, sender, p, n, winkel);
-    for (tree* k : node->kinder) scan_tree(k, p, n, winkel, sender);
+    for (tree* k : node->kinder) durchlaufe(k, p, n, winkel, sender);
+}
+
+bool radios::wiederhole(const blick& b, patchtree* sender, vector p, vector n) {
+    formfaktoren.clear();
+    for (const sicht& s : b.sichten) {
+        vector m = n;
+        float ff, err;
+        if (formfaktor(s, sender, p, &m, 0, &ff, &err)) return false;
+        formfaktoren.push_back(ff);
+    }
+    pray.gespart += b.gespart;
+    pray.mehr += b.mehr;
+    for (size_t i = 0; i < b.sichten.size(); i++) {
+        const sicht& s = b.sichten[i];
+        ffpush(formfaktoren[i], s.t, s.o, s.x, s.N);
+    }
+    return true;
+}
+
+// The least recently used gatherings make room for the new one.
+void radios::behalte(const uint32_t* ort, uint32_t gespart, uint32_t mehr) {
+    const size_t groesse = notizen.size() * sizeof(sicht) + BLICKKOSTEN;
+    if (groesse > sichtgrenze) return;
+    while (belegt + groesse > sichtgrenze) {
+        blick& alt = blicke.back();
+        belegt -= alt.sichten.size() * sizeof(sicht) + BLICKKOSTEN;
+        orte.erase(alt.ort);
+        blicke.pop_back();
+    }
+    blicke.push_front(blick{{ort[0], ort[1], ort[2]}, notizen, gespart, mehr});
+    orte.emplace(blicke.front().ort, blicke.begin());
+    belegt += groesse;
+    spitze = std::max(spitze, belegt);
+}
+
+void radios::vergiss() {
+    orte.clear();
+    blicke.clear();
+    belegt = 0;
+    blickstand = netzstand();
 }
 
 void radios::scan_patchtree(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
@@ -316,11 +410,17 @@ void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
         sammle(o, t->teil2, sender, p, n, winkel, tiefe);
         return;
     }
+    sicht s;
+    if (!sichtbar(o, t, p, n, winkel, &s)) return;
+    if (aufzeichnung != nullptr) aufzeichnung->push_back(s);
+    aufnehmen(s, sender, p, n, winkel, tiefe);
+}
+
+bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s) {
     // A leaf without vertices has no place to be seen at.
-    if (t->mitte == nullptr) return;
+    if (t->mitte == nullptr) return false;
     vector d = unit(*t->mitte - p);
-    if (winkel > 0 && winkel < kegelwinkel(d, n)) return;
-    const bool punktlampe = n.x == 0 && n.y == 0 && n.z == 0;
+    if (winkel > 0 && winkel < kegelwinkel(d, n)) return false;
 
     // Visibility through the centre, else through a corner: then the leaf is seen in part.
     vector P, N;
@@ -333,7 +433,7 @@ void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
             d = unit(ecke[k]->punkt - p);
             if (pray.show_trace(ptree, p, d, &P, &N, &weite) == o) break;
         }
-        if (k == 3) return;
+        if (k == 3) return false;
         teilweise = true;
     }
 
@@ -341,28 +441,44 @@ void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
     t->hit_in(&x, p, d);
     float dist = distanz(p, x);
     for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
-        if (scan_down(dist, l->baum, t, p, d)) return;
+        if (scan_down(dist, l->baum, t, p, d)) return false;
+    *s = sicht{t, o, x, N, d, teilweise};
+    return true;
+}
 
-    if (punktlampe) n = d;
-    float ff = calcff(x, t->normale, p, n, d, t->flaeche);
-    if (ff > 1e-8) {
-        float err = fehler(t, sender);
-        if (teilen && (err > 0.2 || teilweise) && t->flaeche > 0.01 && tiefe < MAXTEILTIEFE &&
-            lebendeelemente() + 2 <= MAXELEMENTE) {
-            float A1 = t->flaeche;
-            t->teileff();
-            if (t->blatt()) {
-                std::cerr << "Fehler beim Teilen!\n";
-                return;
-            }
-            std::cerr << "teile err= " << err << " A1 = " << A1 << "\n";
-            sammle(o, t->teil1, sender, p, n, winkel, tiefe + 1);
-            sammle(o, t->teil2, sender, p, n, winkel, tiefe + 1);
+bool radios::formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,
+                        float* ff, float* err) {
+    patchtree* t = s.t;
+    if (n->x == 0 && n->y == 0 && n->z == 0) *n = s.d;  // a point lamp
+    *ff = calcff(s.x, t->normale, p, *n, s.d, t->flaeche);
+    *err = 0;
+    if (*ff > 1e-8) {
+        *err = fehler(t, sender);
+        if (teilen && (*err > 0.2 || s.teilweise) && t->flaeche > 0.01 && tiefe < MAXTEILTIEFE &&
+            lebendeelemente() + 2 <= MAXELEMENTE)
+            return true;
+        *ff = *ff / (1 + *err);
+    }
+    return false;
+}
+
+void radios::aufnehmen(const sicht& s, patchtree* sender, vector p, vector n, float winkel,
+                       unsigned tiefe) {
+    float ff, err;
+    if (formfaktor(s, sender, p, &n, tiefe, &ff, &err)) {
+        patchtree* t = s.t;
+        float A1 = t->flaeche;
+        t->teileff();
+        if (t->blatt()) {
+            std::cerr << "Fehler beim Teilen!\n";
             return;
         }
-        ff = ff / (1 + err);
+        std::cerr << "teile err= " << err << " A1 = " << A1 << "\n";
+        sammle(s.o, t->teil1, sender, p, n, winkel, tiefe + 1);
+        sammle(s.o, t->teil2, sender, p, n, winkel, tiefe + 1);
+        return;
     }
-    ffpush(ff, t, o, x, N);
+    ffpush(ff, s.t, s.o, s.x, s.N);
 }
 
 bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, vector p, vector d) {
@@ -429,10 +545,14 @@ void radios::verteileff(float B, float rho, color c) {
     }
 }
 
+// The form factor grows with the receiver's area already: the energy taken up is I*ff, and the
+// light, I*ff/A, is the same for a small element as for a large one, as in verteileff.
 void radios::verteileffminA(float I, color c) {
     for (fflist* e = ffliste; e != nullptr && e->empfaenger != nullptr; e = e->naechst) {
         patchtree* t = e->empfaenger;
-        float x = I * t->flaeche * e->ff;
+        // Without area the element takes up nothing.
+        if (t->flaeche == 0) continue;
+        float x = I * e->ff;
         t->energie += x;
         t->addpatchtreecff(c, x);
     }

@@ -2,7 +2,11 @@
 #ifndef QUOLVE_RADIOSITY_RADIOSITY_H
 #define QUOLVE_RADIOSITY_RADIOSITY_H
 
+#include <cstddef>
 #include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <vector>
 
 #include "geometry/vect.h"
 
@@ -16,6 +20,8 @@ extern const float ABBEPS;
 extern const float RAYFAK;
 // Progress lines and bounce dots come every AUSGABE-th time.
 extern const char AUSGABE;
+// Bytes the solver may keep for the receivers seen from repeated sending points.
+extern const size_t SICHTSPEICHER;
 
 class radios {
 public:
@@ -50,6 +56,11 @@ public:
     uint16_t maxschritt;
     // The shooting loop stops once this many iterations have run.
     uint32_t abbanz = 4294967295u;
+    // Gatherings of an element from a point it has gathered from before, with no element made
+    // or freed since, take the receivers seen then instead of tracing them again (the results
+    // are the same to the bit). Off, every gathering traces.
+    bool zwischenspeicher = true;
+    size_t sichtgrenze = SICHTSPEICHER;  // bytes the kept gatherings may take
 
     // Gives every object of the octree a fresh mesh.
     radios(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t pixskala,
@@ -92,11 +103,61 @@ public:
     void calcenergie(float* diffus, float* spiegel, float* trans, obj* o, float E);
     color getobjcolor(obj* o, vector P, patchtree* t);
 
+    // Bytes the kept gatherings take now and at most so far.
+    size_t sichtbytes() const { return belegt; }
+    size_t sichtspitze() const { return spitze; }
+
 private:
+    // A leaf that a gathering found visible: the direction of the ray that saw it, where that
+    // ray meets its plane, the normal found there, and whether only a corner was seen.
+    struct sicht {
+        patchtree* t;
+        obj* o;
+        vector x;
+        vector N;
+        vector d;
+        bool teilweise;
+    };
+    // What a gathering from one point found, with the search counts its rays added.
+    struct blick {
+        uint32_t ort[3];
+        std::vector<sicht> sichten;
+        uint32_t gespart;
+        uint32_t mehr;
+    };
+    struct ortshash {
+        size_t operator()(const uint32_t* k) const;
+    };
+    struct ortsgleich {
+        bool operator()(const uint32_t* a, const uint32_t* b) const;
+    };
+
+    void durchlaufe(tree* node, vector p, vector n, float winkel, patchtree* sender);
     void sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n, float winkel,
                 unsigned tiefe);
+    bool sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s);
+    // Form factor of a visible leaf; true when the leaf is to be halved instead. *n becomes the
+    // sender normal the form factor used.
+    bool formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,
+                    float* ff, float* err);
+    void aufnehmen(const sicht& s, patchtree* sender, vector p, vector n, float winkel,
+                   unsigned tiefe);
+    // Repeats a kept gathering; false (nothing done) when one of its leaves would be halved.
+    bool wiederhole(const blick& b, patchtree* sender, vector p, vector n);
+    void behalte(const uint32_t* ort, uint32_t gespart, uint32_t mehr);
+    void vergiss();
     // Shoots a point light source of intensity I and colour c from p.
     void lichtschuss(vector p, vector n, float winkel, float I, color c);
+
+    // Kept gatherings, the most recently used first, found by their point's bits.
+    std::list<blick> blicke;
+    std::unordered_map<const uint32_t*, std::list<blick>::iterator, ortshash, ortsgleich> orte;
+    unsigned long blickstand = 0;      // netzstand() the kept gatherings were made at
+    std::vector<sicht>* aufzeichnung = nullptr;  // where a running gathering notes its leaves
+    std::vector<sicht> notizen;
+    std::vector<float> formfaktoren;
+    size_t belegt = 0;
+    size_t spitze = 0;
 };
 
 #endif

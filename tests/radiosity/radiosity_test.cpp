@@ -174,8 +174,9 @@ TEST_F(Loeser, TwoPatchesSolveUntilTheEnergyIsSmall) {
 }
 
 // A lamp at (1/3, 1/3, 3) above a white triangle: r = 3, r' = 3/4, ff = 0.5/(pi 9/16) =
-// 0.282942 for the face towards it. Intensity 2 * RAYFAK = 50 brings energy 50 * 0.5 * ff and
-// colour c * 50 * ff. A spotlight's axis enters unnormalised: (0, 0, -2) doubles the factor.
+// 0.282942 for the face towards it. Intensity 2 * RAYFAK = 50 brings energy 50 * ff and colour
+// c * 50 * ff / 0.5 (the area). A spotlight's axis enters unnormalised: (0, 0, -2) doubles the
+// factor.
 TEST_F(Loeser, LightSourcesAreShotWhenTheSwitchIsOn) {
     const float ff = 0.5f / (PI * 0.5625f);
     for (bool alsspot : {false, true}) {
@@ -208,15 +209,15 @@ TEST_F(Loeser, LightSourcesAreShotWhenTheSwitchIsOn) {
         // The lit face then shoots into nothing (a flat object cannot see itself): no energy is
         // left and the solve ends. Nothing reflects, so no bounce prints.
         std::ostringstream x;
-        x << 50 * 0.5f * f;
+        x << 50 * f;
         EXPECT_EQ(s.out, "PID: 7 I: 1 sum= " + x.str() + " de =" + x.str() +
                              "\n env<eps3 = 0 Energie zu klein, Iteration beendet!\n");
-        expectFarbe(e[0]->farbe, 50 * f, 25 * f, 0, 1e-4f);
+        expectFarbe(e[0]->farbe, 100 * f, 50 * f, 0, 1e-4f);
         expectFarbe(e[1]->farbe, 0, 0, 0);
         EXPECT_EQ(e[0]->energie, 0.0f);
         // The vertices hold both sides' light times the diffuse coefficient 1.
         EXPECT_EQ(e[0]->p1->anzahl, 2u);
-        EXPECT_NEAR(e[0]->p1->summe.r, 50 * f, 1e-4);
+        EXPECT_NEAR(e[0]->p1->summe.r, 100 * f, 1e-4);
 
         // Outside the cone nothing is gathered; on its edge the leaf is.
         if (alsspot) {

@@ -1,0 +1,216 @@
+// Whole solves of lamp-lit rooms read from scene files: the light a leaf receives from a lamp
+// does not follow the mesh size, and gatherings taken from the solver's cache give the same
+// results to the bit as gatherings traced again.
+#include "radiosity/radiosity.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/kastenszenen.h"
+#include "support/netzszene.h"
+
+namespace {
+
+// Everything a solve leaves behind: the messages, the search counts, and the bits of every
+// element's area, energy and colour and of its vertices' positions, colour sums and counts, in
+// traversal order.
+struct Loesung {
+    std::string out, err;
+    uint32_t gespart = 0, mehr = 0;
+    std::vector<uint32_t> bits;
+    float boden = 0;
+};
+
+void bitsvon(std::vector<uint32_t>* v, std::initializer_list<float> fs) {
+    for (float f : fs) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        v->push_back(b);
+    }
+}
+
+void elemente(std::vector<uint32_t>* v, patchtree* t) {
+    if (t == nullptr) return;
+    bitsvon(v, {t->flaeche, t->energie, t->farbe.r, t->farbe.g, t->farbe.b});
+    v->push_back(t->blatt());
+    for (pointlist* p : {t->p1, t->p2, t->p3}) {
+        if (p == nullptr) continue;
+        bitsvon(v, {p->punkt.x, p->punkt.y, p->punkt.z, p->summe.r, p->summe.g, p->summe.b});
+        v->push_back(p->anzahl);
+    }
+    elemente(v, t->teil1);
+    elemente(v, t->teil2);
+}
+
+void netze(std::vector<uint32_t>* v, tree* node) {
+    if (node == nullptr) return;
+    for (obj* o = node->objekte; o != nullptr; o = o->naechst) {
+        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+            elemente(v, l->baum);
+    }
+    for (tree* k : node->kinder) netze(v, k);
+}
+
+class Raum : public ::testing::Test {
+protected:
+    void SetUp() override {
+        altwelt = pwelt;
+        altbaum = ptree;
+        altminA = minA;
+        altgespart = pray.gespart;
+        altmehr = pray.mehr;
+    }
+    void TearDown() override {
+        pwelt = altwelt;
+        ptree = altbaum;
+        minA = altminA;
+        pray.gespart = altgespart;
+        pray.mehr = altmehr;
+    }
+
+    // Reads the room, solves it and keeps what the solve left; the world is gone afterwards.
+    Loesung loese(const std::string& szene, const std::string& a, int t, bool cache,
+                  size_t grenze = SICHTSPEICHER, size_t* spitze = nullptr) {
+        TempDir dir;
+        dir.write("raytrace_1", kasten::einstellungen(a, t));
+        dir.write("scene", szene);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        pwelt = new world;
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        Loesung l;
+        pray.gespart = pray.mehr = 0;
+        {
+            radios r(0, 0, 32, 24, 1, 0, pwelt->teilen != 0, pwelt->direktlicht != 0);
+            r.zwischenspeicher = cache;
+            r.sichtgrenze = grenze;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            r.verteile();
+            // The lights' list address differs from world to world.
+            l.err = std::regex_replace(testing::internal::GetCapturedStderr(),
+                                       std::regex("0x[0-9a-f]+"), "0x");
+            l.out = testing::internal::GetCapturedStdout();
+            if (spitze != nullptr) *spitze = r.sichtspitze();
+        }
+        l.gespart = pray.gespart;
+        l.mehr = pray.mehr;
+        netze(&l.bits, ptree);
+        l.boden = kasten::bodenlicht(pwelt->objekte);
+        delete pwelt;
+        return l;
+    }
+
+    world* altwelt = nullptr;
+    tree* altbaum = nullptr;
+    float altminA = 0;
+    uint32_t altgespart = 0, altmehr = 0;
+};
+
+struct Fall {
+    const char* name;
+    std::string (*szene)();
+    const char* a;
+    int teilen;
+    size_t grenze;
+};
+
+// With splitting on, the halves made while gathering must drop what was kept; the room is made
+// small so that the splits end soon. A bound of some ten gatherings makes the cache forget the
+// least recently used ones all the time.
+const Fall FAELLE[] = {
+    {"closed box", kasten::kasten, "0.5", 0, SICHTSPEICHER},
+    {"box with block and sphere", kasten::mitklotzundkugel, "1", 0, SICHTSPEICHER},
+    {"box with mirror", [] { return kasten::mitspiegel(); }, "1", 0, SICHTSPEICHER},
+    {"curved objects", kasten::rundekoerper, "1", 0, SICHTSPEICHER},
+    {"small box with mirror, splitting", [] { return kasten::mitspiegel(0.1f); }, "0.05", 1,
+     SICHTSPEICHER},
+    {"box with mirror, cache of 100 kB", [] { return kasten::mitspiegel(); }, "1", 0, 100000},
+};
+
+TEST_F(Raum, CachedGatheringsGiveTheSameSolveToTheBit) {
+    for (const Fall& f : FAELLE) {
+        SCOPED_TRACE(f.name);
+        size_t spitze = 0;
+        Loesung ohne = loese(f.szene(), f.a, f.teilen, false);
+        Loesung mit = loese(f.szene(), f.a, f.teilen, true, f.grenze, &spitze);
+        EXPECT_GT(spitze, 0u);  // something was kept
+        EXPECT_LE(spitze, f.grenze);
+        EXPECT_NE(ohne.out.find("Iteration beendet!\n"), std::string::npos);
+        EXPECT_EQ(mit.out, ohne.out);
+        EXPECT_EQ(mit.err, ohne.err);
+        EXPECT_EQ(mit.gespart, ohne.gespart);
+        EXPECT_EQ(mit.mehr, ohne.mehr);
+        ASSERT_EQ(mit.bits.size(), ohne.bits.size());
+        size_t k = 0;
+        while (k < mit.bits.size() && mit.bits[k] == ohne.bits[k]) k++;
+        EXPECT_EQ(k, mit.bits.size()) << "first difference at word " << k;
+    }
+}
+
+// A lamp's light on a leaf is I * ff / A, and ff grows with A: the floor of the closed box is
+// equally bright whatever the minimum element area, and the solve ends with the energy spent.
+TEST_F(Raum, FloorBrightnessDoesNotFollowTheMinimumArea) {
+    float boden[3];
+    const char* flaechen[3] = {"2", "0.5", "0.125"};
+    for (int k = 0; k < 3; k++) {
+        Loesung l = loese(kasten::kasten(), flaechen[k], 0, true);
+        EXPECT_NE(l.out.find(" Energie zu klein, Iteration beendet!\n"), std::string::npos)
+            << l.out;
+        boden[k] = l.boden;
+    }
+    EXPECT_GT(boden[0], 0.5f);
+    for (int k = 1; k < 3; k++) EXPECT_NEAR(boden[k] / boden[0], 1.0f, 0.15f) << flaechen[k];
+}
+
+// A sphere's leaves are far smaller than a wall's, yet a leaf facing the lamp at distance 3 gets
+// I * cos / (pi * (3/4)^2) either way.
+class Lampe : public Netzszene {};
+
+TEST_F(Lampe, SmallSphereLeafAndWallLeafAreEquallyBright) {
+    w->minflaeche = 0.5f;
+    Material m;
+    obj* wand = ebenez(nullptr, 3, false, 1, m);  // facing the lamp at the origin
+    obj* ball = kugel(wand, vector(0, 0, -3.5f), 0.5f, m);
+    baue(wand);
+    radios r(0, 0, 4, 4, 1, 0, false, true);
+    r.scan_tree(ptree, vector(0, 0, 0), vector(0, 0, 0), 0, nullptr);
+    r.verteileffminA(1, color(1, 1, 1));
+    // The lit leaf whose centroid lies nearest the line through lamp and object.
+    auto naechstes = [](obj* o, float* flaeche) {
+        float best = 1e30f, licht = 0;
+        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst) {
+            std::vector<patchtree*> stapel{l->baum};
+            while (!stapel.empty()) {
+                patchtree* t = stapel.back();
+                stapel.pop_back();
+                if (!t->blatt()) {
+                    stapel.push_back(t->teil1);
+                    stapel.push_back(t->teil2);
+                    continue;
+                }
+                float q = t->mitte->x * t->mitte->x + t->mitte->y * t->mitte->y;
+                if (t->farbe.r > 0 && q < best) {
+                    best = q;
+                    licht = t->farbe.r;
+                    *flaeche = t->flaeche;
+                }
+            }
+        }
+        return licht;
+    };
+    float Awand = 0, Aball = 0;
+    float lw = naechstes(wand, &Awand), lb = naechstes(ball, &Aball);
+    EXPECT_LT(Aball * 4, Awand);
+    const float erwartet = 1 / (3.14159265f * 0.5625f);
+    EXPECT_NEAR(lw / erwartet, 1.0f, 0.15f);
+    EXPECT_NEAR(lb / lw, 1.0f, 0.15f);
+}
+
+}  // namespace
