@@ -304,7 +304,7 @@ bool objektbox(obj* o, bauteil* b, float* weite) {
         // the part that the ray's origin brings.
         float l = abs(s->mitte) + s->radius;
         *weite = std::max(*weite, l);
-        float z = 2e-6f * l * l * b->kehrr + 1e-5f * l + 1e-6f;
+        float z = 1e-6f * l * l * b->kehrr + 1e-5f * l + 1e-6f;
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
     } else if (o->typ == 0) {

@@ -153,7 +153,7 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     // A hit in a box is no nearer than the box's entry, less the rounding of the hit point.
     auto untergrenze = [&](float t) { return t * r.laenge * (1 - 1e-5f) - 1e-5f * r.sbetrag; };
     r.pa = 2e-5f * sl + 1e-6f;
-    r.pq = 2e-6f * sq;
+    r.pq = 1e-6f * sq;
     unsigned sp = 0;
     if (b->eintragzahl > 0 && boxtreffer(r, b->objknoten[0], true, &te)) {
         b->stapel[sp] = 0;
