@@ -1,7 +1,7 @@
 // Renders the first frame of the scene in a directory pixel by pixel, as the batch render does,
 // with the nearest-hit index ("neu") or the octree walk ("alt"), and prints one line: objects,
 // seconds to read and build, seconds per frame, object tests per primary ray, the index's memory
-// in bytes per object (held, and at the peak of its build), and a checksum of the picture.
+// in bytes per object (held after the frame, and at its peak), and a checksum of the picture.
 // Not a test: bench/run drives it.
 #include <unistd.h>
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     auto t0 = uhr::now();
     pwelt = new world;
     auto t1 = uhr::now();
-    size_t bytes = psuche->bytes, spitze = psuche->spitze;
+    size_t spitze = psuche->spitze;
     unsigned long objekte = psuche->objektzahl;
     if (strcmp(argv[2], "alt") == 0) {
         delete psuche;
@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
             strahlen++;
         }
     auto t3 = uhr::now();
+    // Held after the frame.
+    size_t bytes = 0;
+    if (psuche != nullptr) {
+        bytes = psuche->bytes;
+        if (bytes > spitze) spitze = bytes;
+    }
     fflush(stdout);
     dup2(aus, 1);
     std::chrono::duration<double> lesen = t1 - t0, bild = t3 - t2;

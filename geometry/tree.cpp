@@ -266,11 +266,26 @@ void teile(suchbaum::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, ui
 }
 
 // Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order.
-suchbaum::knoten* hierarchie(bauteil* t, uint32_t n, size_t* bytes) {
-    suchbaum::knoten* k = neuefelder<suchbaum::knoten>(n > 0 ? 2 * size_t(n) - 1 : 1, bytes);
+// Memory of a build: what stays, what goes at its end, and the most of both at once.
+struct bauspeicher {
+    size_t* bleibt;
+    size_t geht = 0;
+    size_t spitze = 0;
+    void merke() { spitze = std::max(spitze, *bleibt + geht); }
+};
+
+suchbaum::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
+    size_t gross = n > 0 ? 2 * size_t(n) - 1 : 1;
+    suchbaum::knoten* k = neuefelder<suchbaum::knoten>(gross, &m->geht);
     uint32_t frei = 1;
     if (n > 0) teile(k, 0, t, 0, n, &frei, 0);
-    return k;
+    // Kept at the size it took.
+    suchbaum::knoten* fertig = neuefelder<suchbaum::knoten>(frei, m->bleibt);
+    m->merke();
+    std::copy(k, k + frei, fertig);
+    delete[] k;
+    m->geht -= sizeof(suchbaum::knoten) * gross;
+    return fertig;
 }
 
 void nummeriere(tree* t, tree** liste, uint32_t* k) {
@@ -407,32 +422,38 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
             k.halb = std::sqrt(dx * dx + dy * dy + dz * dz) * 1.0001f;
         }
     }
-    size_t bau = 0;
-    bauteil* teile = neuefelder<bauteil>(zahl, &bau);
+    bytes += sizeof(suchbaum);
+    bauspeicher m{&bytes};
+    bauteil* teile = neuefelder<bauteil>(zahl, &m.geht);
 
     // Objects, ranked in the walk's order.
-    eintraege = neuefelder<eintrag>(zahl, &bytes);
-    immer = neuefelder<eintrag>(zahl, &bytes);
-    eintrag* alle = neuefelder<eintrag>(zahl, &bau);
+    eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
     uint32_t rang = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
             alle[rang] = eintrag{o, i, rang};
             bauteil b;
             if (!objektbox(o, &b, &weite)) {
-                immer[immerzahl++] = alle[rang];
+                immerbau[immerzahl++] = alle[rang];
                 continue;
             }
             b.nr = rang;
             teile[eintragzahl++] = b;
         }
-    objknoten = hierarchie(teile, eintragzahl, &bytes);
+    immer = neuefelder<eintrag>(immerzahl, &bytes);
+    m.merke();
+    std::copy(immerbau, immerbau + immerzahl, immer);
+    delete[] immerbau;
+    m.geht -= sizeof(eintrag) * (zahl > 0 ? zahl : 1);
+    objknoten = hierarchie(teile, eintragzahl, &m);
+    eintraege = neuefelder<eintrag>(eintragzahl, &bytes);
+    m.merke();
     for (uint32_t i = 0; i < eintragzahl; i++) eintraege[i] = alle[teile[i].nr];
     delete[] alle;
     delete[] teile;
     weite *= 1.0001f;
-    bytes += sizeof(suchbaum);
-    spitze = bytes + bau;
+    spitze = std::max(m.spitze, bytes);
 }
 
 suchbaum::~suchbaum() {
