@@ -166,14 +166,16 @@ float flaeche(const float lo[3], const float hi[3]) {
     return x * y + y * z + z * x;
 }
 
-// Binned surface-area split of t[0..n) below node k; children come in pairs behind *frei.
+// Binned surface-area split of t[0..n) below node k, down to single objects where their centres
+// differ (an object tested without need costs more than a box); children come in pairs behind
+// *frei.
 void teile(suchbaum::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, uint32_t n,
            uint32_t* frei, unsigned tiefe) {
     suchbaum::knoten* kn = &knoten[k];
     vereinige(kn, t + erster, n);
     kn->erster = erster;
     kn->anzahl = n;
-    if (n <= 2) return;
+    if (n <= 1) return;
     float clo[3], chi[3];
     for (int a = 0; a < 3; a++) clo[a] = chi[a] = t[erster].mitte(a);
     for (uint32_t i = erster; i < erster + n; i++)
@@ -241,7 +243,7 @@ void teile(suchbaum::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, ui
             }
         }
         if (schnitt >= 0) {
-            if (n <= 4 && best >= n * flaeche(kn->box, kn->box + 3)) return;
+
             bauteil* mitte = std::partition(t + erster, t + erster + n,
                                             [&](const bauteil& x) { return fach(x) <= schnitt; });
             links = static_cast<uint32_t>(mitte - (t + erster));
@@ -279,6 +281,11 @@ suchbaum::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     suchbaum::knoten* k = neuefelder<suchbaum::knoten>(gross, &m->geht);
     uint32_t frei = 1;
     if (n > 0) teile(k, 0, t, 0, n, &frei, 0);
+    if (frei == gross) {
+        *m->bleibt += sizeof(suchbaum::knoten) * gross;
+        m->geht -= sizeof(suchbaum::knoten) * gross;
+        return k;
+    }
     // Kept at the size it took.
     suchbaum::knoten* fertig = neuefelder<suchbaum::knoten>(frei, m->bleibt);
     m->merke();
