@@ -361,6 +361,8 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     marke = neuefelder<uint32_t>(knotenzahl, &bytes);
     uint32_t k = 0;
     nummeriere(w, baumknoten, &k);
+    kugeln = neuefelder<kugel>(knotenzahl, &bytes);
+    for (uint32_t i = 0; i < knotenzahl; i++) kugeln[i] = kugel{baumknoten[i]->mitte, baumknoten[i]->radius};
     std::fill(marke, marke + knotenzahl, 0u);
 
     // Node spheres; only those with objects matter to the search and its statistics. Children
@@ -465,6 +467,7 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
 
 suchbaum::~suchbaum() {
     delete[] baumknoten;
+    delete[] kugeln;
     delete[] marke;
     delete[] teilbaeume;
     delete[] objknoten;

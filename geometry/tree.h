@@ -69,6 +69,12 @@ public:
     uint32_t knotenzahl = 0;  // octree nodes
     uint32_t objektzahl = 0;  // objects kept by all of them
     tree** baumknoten = nullptr;  // octree nodes in the walk's order
+    // Their bounding spheres, beside each other for the search.
+    struct kugel {
+        vector mitte;
+        float radius;
+    };
+    kugel* kugeln = nullptr;
     uint32_t* marke = nullptr;    // per octree node: the search whose line met its sphere
     uint32_t stempel = 0;
     // Per octree node, in the same order: the box around the spheres of the nodes with objects

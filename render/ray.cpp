@@ -57,10 +57,10 @@ inline bool boxtreffer(const strahl& r, const suchbaum::knoten& k, bool vorwaert
 
 // The walk's node sphere test, tree::hit_object, with a = |D|^2: the discriminant in double
 // decides, save within a hair of the solver's threshold, where the test itself does.
-inline bool kugeltreffer(const tree* t, vector S, vector D, float a) {
-    vector L = t->mitte - S;
+inline bool kugeltreffer(const suchbaum::kugel& k, const tree* t, vector S, vector D, float a) {
+    vector L = k.mitte - S;
     float b = 2.0f * dot(L, D);
-    float c = dot(L, L) - t->radius * t->radius;
+    float c = dot(L, L) - k.radius * k.radius;
     double d = static_cast<double>(b) * b - 4.0 * static_cast<double>(c) * a;
     if (d > -0.99999999999e-8) return true;
     if (d < -1.00000000001e-8) return false;
@@ -119,7 +119,8 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
             continue;
         }
         tree* t = b->baumknoten[i];
-        if (k.anzahl == 1 ? kugeltreffer(t, S, D, a) : k.anzahl == 2 && t->hit_object(S, D)) {
+        if (k.anzahl == 1 ? kugeltreffer(b->kugeln[i], t, S, D, a)
+                          : k.anzahl == 2 && t->hit_object(S, D)) {
             b->marke[i] = stempel;
             getroffen += t->anzahl;
         }
