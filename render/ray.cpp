@@ -22,7 +22,6 @@ static float sdist;  // distance of the best hit, as written to *dist
 
 unsigned long long objekttests = 0;
 
-
 namespace {
 
 // A ray prepared for box tests.
