@@ -2,6 +2,7 @@
 #ifndef QUOLVE_GEOMETRY_TREE_H
 #define QUOLVE_GEOMETRY_TREE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "geometry/obj.h"
@@ -41,6 +42,69 @@ public:
 };
 
 extern tree* ptree;
+
+// Index beside the octree for the nearest-hit search: two bounding-volume hierarchies, one over
+// the node spheres (which of them a line meets) and one over the objects (front to back), so
+// that a search costs about log N instead of N and still gives the walk's answer. Built from the
+// octree as it stands; it does not own the octree or its objects.
+class suchbaum {
+public:
+    // A hierarchy node: box, for inner nodes the index of the first of two children, for leaves
+    // the first entry and their number.
+    struct knoten {
+        float box[6];  // low corner, high corner
+        float kehrr;  // largest 1/radius of a sphere below, 0 when none
+        float halb;   // length of the box's half diagonal
+        uint32_t erster;
+        uint32_t anzahl;  // 0 for an inner node
+    };
+    // An object with the octree node that keeps it and its place in the walk's order.
+    struct eintrag {
+        obj* o;
+        uint32_t blatt;
+        uint32_t rang;
+    };
+
+    tree* wurzel;
+    uint32_t knotenzahl = 0;  // octree nodes
+    uint32_t objektzahl = 0;  // objects kept by all of them
+    tree** baumknoten = nullptr;  // octree nodes in the walk's order
+    // Their bounding spheres, beside each other for the search.
+    struct kugel {
+        vector mitte;
+        float radius;
+    };
+    kugel* kugeln = nullptr;
+    uint32_t* marke = nullptr;    // per octree node: the search whose line met its sphere
+    uint32_t stempel = 0;
+    // Per octree node, in the same order: the box around the spheres of the nodes with objects
+    // in its subtree (halb < 0: none there, halb infinite: not bounded), erster the node after
+    // the subtree, anzahl 1 when its own sphere is finite, 2 when not, 0 without objects.
+    knoten* teilbaeume = nullptr;
+    // Objects whose hit lies within their padded box; the others are tested for every ray.
+    knoten* objknoten = nullptr;
+    eintrag* eintraege = nullptr;
+    uint32_t eintragzahl = 0;
+    eintrag* immer = nullptr;
+    uint32_t immerzahl = 0;
+    float weite = 0;    // farthest reach from the origin of a sphere or box below
+    size_t bytes = 0;   // memory held
+    size_t spitze = 0;  // memory held while building
+
+    // Deepest hierarchy the build makes; a stack of STAPEL entries always suffices.
+    static const unsigned TIEFE = 48;
+    static const unsigned STAPEL = 2 * (TIEFE + 34);
+    uint32_t stapel[STAPEL];
+    float stapelt[STAPEL];
+
+    explicit suchbaum(tree* w);
+    ~suchbaum();
+    suchbaum(const suchbaum&) = delete;
+    suchbaum& operator=(const suchbaum&) = delete;
+};
+
+// The index of ptree, or null (then searches walk the octree). Deleting its root deletes it.
+extern suchbaum* psuche;
 
 // Box around the boxes of every object of the list (testgrobj against lo, hi); answers their
 // number. bmin and bmax stay as they are for an empty list.

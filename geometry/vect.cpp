@@ -1,6 +1,7 @@
 #include "geometry/vect.h"
 
 #include <cmath>
+#include <cstring>
 
 vector unit(vector v) {
     float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -59,22 +60,34 @@ float damping(float a, float b, float c) {
 }
 
 void rotationVN(vector* v, vector n) {
-    float h = std::sqrt(n.y * n.y + n.z * n.z);
+    // Every camera ray turns by the same view direction: its matrix is kept for the next call.
+    static vector letzt;
+    static bool gueltig = false, senkrecht = false;
+    static float m[3][3];
     vector a = *v;
-    if (std::fabs(h) <= 1e-12) {
+    if (!gueltig || std::memcmp(&letzt, &n, sizeof n) != 0) {
+        float h = std::sqrt(n.y * n.y + n.z * n.z);
+        senkrecht = std::fabs(h) <= 1e-12;
+        if (!senkrecht) {
+            float b = abs(n);
+            float hm = h * b;
+            // The zero entries take part in the products, as in a plain matrix times vector.
+            const float z[3][3] = {{h / b, 0, n.x / b},
+                                   {-n.x * n.y / hm, n.z / h, n.y / b},
+                                   {-n.x * n.z / hm, -n.y / h, n.z / b}};
+            std::memcpy(m, z, sizeof m);
+        }
+        letzt = n;
+        gueltig = true;
+    }
+    if (senkrecht) {
         float s = fsign(n.x);
         *v = vector(s * a.z, a.y, -s * a.x);
         return;
     }
-    float m = abs(n);
-    float hm = h * m;
-    // The zero entries take part in the products, as in a plain matrix times vector.
-    float m00 = h / m, m01 = 0, m02 = n.x / m;
-    float m10 = -n.x * n.y / hm, m11 = n.z / h, m12 = n.y / m;
-    float m20 = -n.x * n.z / hm, m21 = -n.y / h, m22 = n.z / m;
-    v->x = m00 * a.x + m01 * a.y + m02 * a.z;
-    v->y = m10 * a.x + m11 * a.y + m12 * a.z;
-    v->z = m20 * a.x + m21 * a.y + m22 * a.z;
+    v->x = m[0][0] * a.x + m[0][1] * a.y + m[0][2] * a.z;
+    v->y = m[1][0] * a.x + m[1][1] * a.y + m[1][2] * a.z;
+    v->z = m[2][0] * a.x + m[2][1] * a.y + m[2][2] * a.z;
 }
 
 void rotationVZ(vector* v, vector n) {

@@ -1,6 +1,7 @@
 // Nearest-hit search and the recursive tracer.
 #include "render/ray.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/obj.h"
@@ -19,7 +20,197 @@ static vector sn;
 static obj* sobject;
 static float sdist;  // distance of the best hit, as written to *dist
 
+unsigned long long objekttests = 0;
+
+namespace {
+
+// A ray prepared for box tests.
+struct strahl {
+    float s[3];
+    float kehr[3];  // 1/D, or a huge number where D has no part
+    int nah[3];     // per axis the box plane the line enters by, and the one it leaves by
+    int fern[3];
+    float vz[3];    // sign of D
+    float laenge;   // |D|
+    float sbetrag;  // largest coordinate of S
+    // A box grows by pa + pq * kehrr: the margins that the ray's origin adds to those built in.
+    float pa;
+    float pq;
+};
+
+// Entry parameter of the line S + tD into box k grown by its margin; false when the line misses
+// it, or with vorwaerts when it meets it only behind S.
+inline bool boxtreffer(const strahl& r, const suchbaum::knoten& k, bool vorwaerts, float* tein) {
+    float p = r.pa + r.pq * k.kehrr;
+    float x0 = (k.box[r.nah[0]] - r.vz[0] * p - r.s[0]) * r.kehr[0];
+    float y0 = (k.box[r.nah[1]] - r.vz[1] * p - r.s[1]) * r.kehr[1];
+    float z0 = (k.box[r.nah[2]] - r.vz[2] * p - r.s[2]) * r.kehr[2];
+    float x1 = (k.box[r.fern[0]] + r.vz[0] * p - r.s[0]) * r.kehr[0];
+    float y1 = (k.box[r.fern[1]] + r.vz[1] * p - r.s[1]) * r.kehr[1];
+    float z1 = (k.box[r.fern[2]] + r.vz[2] * p - r.s[2]) * r.kehr[2];
+    float t0 = std::max(std::max(x0, y0), z0);
+    float t1 = std::min(std::min(x1, y1), z1);
+    *tein = t0;
+    return t0 <= t1 && (!vorwaerts || t1 >= 0);
+}
+
+// The walk's node sphere test, tree::hit_object, with a = |D|^2: the discriminant in double
+// decides, save within a hair of the solver's threshold, where the test itself does.
+inline bool kugeltreffer(const suchbaum::kugel& k, const tree* t, vector S, vector D, float a) {
+    vector L = k.mitte - S;
+    float b = 2.0f * dot(L, D);
+    float c = dot(L, L) - k.radius * k.radius;
+    double d = static_cast<double>(b) * b - 4.0 * static_cast<double>(c) * a;
+    if (d > -0.99999999999e-8) return true;
+    if (d < -1.00000000001e-8) return false;
+    return t->hit_object(S, D);
+}
+
+}  // namespace
+
+// The nearest hit through the index beside the octree: the same object, point, normal,
+// distance and statistics as the walk. False when the ray is one the index does not take on
+// (then nothing has been counted or written).
+bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis) {
+    float a = dot(D, D);
+    const float w[6] = {S.x, S.y, S.z, D.x, D.y, D.z};
+    for (float v : w)
+        if (!std::isfinite(v)) return false;
+    if (!(a >= 1e-6f && a <= 1e12f)) return false;
+    strahl r;
+    const float d3[3] = {D.x, D.y, D.z};
+    r.s[0] = S.x;
+    r.s[1] = S.y;
+    r.s[2] = S.z;
+    r.sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
+    if (r.sbetrag > 1e6f) return false;
+    for (int i = 0; i < 3; i++) {
+        bool neg = d3[i] < 0;
+        r.nah[i] = neg ? 3 + i : i;
+        r.fern[i] = neg ? i : 3 + i;
+        r.vz[i] = neg ? -1.0f : 1.0f;
+        // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every
+        // hit well away from a slab face, and such a face lies far beyond any hit.
+        r.kehr[i] = d3[i] != 0 ? 1 / d3[i] : 1e30f;
+    }
+    r.laenge = std::sqrt(a);
+    float sl = std::sqrt(dot(S, S)) * 1.0001f;
+    if (++b->stempel == 0) {
+        std::fill(b->marke, b->marke + b->knotenzahl, 0u);
+        b->stempel = 1;
+    }
+    const uint32_t stempel = b->stempel;
+
+    // Which node spheres the line meets: their objects are the candidates, the others' count
+    // is what the walk saves.
+    uint64_t getroffen = 0;
+    float te;
+    // (|S| + m)^2 = m^2 + |S| (|S| + 2m), m up to b->weite; the boxes hold the m^2 part.
+    float sq = sl * (sl + 2 * b->weite);
+    r.pa = 2e-4f / r.laenge + 2e-3f * sl;
+    r.pq = 1e-6f * sq;
+    for (uint32_t i = 0; i < b->knotenzahl;) {
+        const suchbaum::knoten& k = b->teilbaeume[i];
+        // A leaf's own sphere test costs no more than its box test.
+        bool blatt = k.erster == i + 1 && k.anzahl == 1;
+        if (k.halb < 0 || (!blatt && !std::isinf(k.halb) && !boxtreffer(r, k, false, &te))) {
+            i = k.erster;
+            continue;
+        }
+        tree* t = b->baumknoten[i];
+        if (k.anzahl == 1 ? kugeltreffer(b->kugeln[i], t, S, D, a)
+                          : k.anzahl == 2 && t->hit_object(S, D)) {
+            b->marke[i] = stempel;
+            getroffen += t->anzahl;
+        }
+        i++;
+    }
+
+    // Candidates front to back; among equal distances the earlier in the walk wins.
+    obj* bo = nullptr;
+    float bd = 0;
+    uint32_t brang = 0;
+    vector bp, bn;
+    bool nan = false;
+    auto pruefe = [&](const suchbaum::eintrag& e) {
+        if (b->marke[e.blatt] != stempel) return;
+        ++objekttests;
+        if (!hit(e.o, S, D, &sr, &sn)) return;
+        float d = distanz(sr, S);
+        if (d != d) {
+            nan = true;
+            return;
+        }
+        if (bo == nullptr || d < bd || (d == bd && e.rang < brang)) {
+            bo = e.o;
+            bd = d;
+            brang = e.rang;
+            bp = sr;
+            bn = sn;
+        }
+    };
+    for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
+    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point.
+    auto untergrenze = [&](float t) { return t * r.laenge * (1 - 1e-5f) - 1e-5f * r.sbetrag; };
+    r.pa = 2e-5f * sl + 1e-6f;
+    r.pq = 1e-6f * sq;
+    unsigned sp = 0;
+    if (b->eintragzahl > 0 && boxtreffer(r, b->objknoten[0], true, &te)) {
+        b->stapel[sp] = 0;
+        b->stapelt[sp++] = te;
+    }
+    while (sp > 0) {
+        --sp;
+        const suchbaum::knoten& k = b->objknoten[b->stapel[sp]];
+        float g = untergrenze(b->stapelt[sp]);
+        // Distances up to about 0.0032 count as 0: only prune beyond them.
+        if (bo != nullptr && g > bd && g > 0.004f) continue;
+        if (k.anzahl > 0) {
+            for (uint32_t j = k.erster; j < k.erster + k.anzahl; j++) pruefe(b->eintraege[j]);
+            continue;
+        }
+        const suchbaum::knoten& k0 = b->objknoten[k.erster];
+        const suchbaum::knoten& k1 = b->objknoten[k.erster + 1];
+        float t0, t1;
+        bool h0 = boxtreffer(r, k0, true, &t0);
+        bool h1 = boxtreffer(r, k1, true, &t1);
+        // The nearer child on top.
+        if (h0 && h1 && t0 > t1) {
+            std::swap(t0, t1);
+            b->stapel[sp] = k.erster;
+            b->stapelt[sp++] = t1;
+            b->stapel[sp] = k.erster + 1;
+            b->stapelt[sp++] = t0;
+        } else if (h0 && h1) {
+            b->stapel[sp] = k.erster + 1;
+            b->stapelt[sp++] = t1;
+            b->stapel[sp] = k.erster;
+            b->stapelt[sp++] = t0;
+        } else if (h0 || h1) {
+            b->stapel[sp] = k.erster + (h0 ? 0 : 1);
+            b->stapelt[sp++] = h0 ? t0 : t1;
+        }
+    }
+    // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
+    if (nan) return false;
+
+    mehr += b->knotenzahl;
+    gespart += static_cast<uint32_t>(b->objektzahl - getroffen);
+    sobject = bo;
+    if (bo != nullptr) {
+        *P = bp;
+        *N = bn;
+        *dist = sdist = bd;
+    }
+    *ergebnis = bo;
+    return true;
+}
+
 obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist) {
+    obj* gefunden;
+    if (t != nullptr && t == ptree && psuche != nullptr && psuche->wurzel == t &&
+        suche(psuche, S, D, P, N, dist, &gefunden))
+        return gefunden;
     if (t == ptree) sobject = nullptr;
     if (t == nullptr) return sobject;
     mehr++;
@@ -27,6 +218,7 @@ obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* d
         gespart += t->anzahl;
     } else {
         for (obj* o = t->objekte; o != nullptr; o = o->naechst) {
+            ++objekttests;
             if (!hit(o, S, D, &sr, &sn)) continue;
             float d = distanz(sr, S);
             // Only a strictly nearer hit replaces the one found first.

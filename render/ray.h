@@ -10,6 +10,7 @@
 
 class obj;
 class patchtree;
+class suchbaum;
 class tree;
 class world;
 
@@ -34,6 +35,9 @@ public:
     // Nearest object below node t (callers pass ptree); null when none, and then P, N and dist
     // keep their values. Not reentrant.
     obj* show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
+    // The same search through the index b of the root; false, with nothing counted or written,
+    // for a ray that the index leaves to the walk.
+    bool suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis);
     // Visible entry of o after its partner chain; P and N untouched on false.
     bool hit(obj* o, vector S, vector D, vector* P, vector* N);
     // X lies strictly on the side of polygon partner p's plane that its normal points to.
@@ -95,5 +99,8 @@ extern ray pray;
 // 0 and only counts what the search would have counted; false runs every search (the reference
 // the tests compare with).
 extern bool glanzsparen;
+
+// Object tests made by nearest-hit searches, for the benchmark.
+extern unsigned long long objekttests;
 
 #endif

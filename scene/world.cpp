@@ -753,6 +753,9 @@ void world::gentree() {
     allocerror(ptree);
     unsigned long k = 1;
     ptree->print(&k);
+    delete psuche;
+    psuche = new (std::nothrow) suchbaum(ptree);
+    allocerror(psuche);
 }
 
 // pi/8 and pi/16 in single precision.

@@ -14,7 +14,7 @@ std::string einstellungen(const std::string& methode, int p, int x2, int y2) {
 }
 
 // A thousand screen-filling squares one behind the other, the farthest one glowing, and a lamp: every
-// pixel meets all of them and every radiosity element is gathered through all of them, so each method
+// pixel tests all of them and every radiosity element is gathered through all of them, so each method
 // takes many seconds for the 200 x 150 picture (the z-buffer preview the least, several seconds).
 void szene(const TempDir& dir) {
     std::string s = "lampe\n0 0 2\n1 1 1\n1\n";
@@ -22,6 +22,9 @@ void szene(const TempDir& dir) {
         const std::string z = std::to_string(5 + k * 0.05);
         s += "polygon\n0.8 0.7 0.6 " + std::string(k == 999 ? "1" : "0") + " 1 0 0 0.8 0.5 2 1 N\n4\n-10 -10 " + z +
              "\n10 -10 " + z + "\n10 10 " + z + "\n-10 10 " + z + "\n0\n";
+        // A clip plane far behind the eye that no ray of the picture meets: an object with partners
+        // is tested by every ray, so the nearest-hit search cannot skip the squares behind the first.
+        s += "polygon\n1 1 1 0 1 0 0 1 0 1 1 S\n3\n-1 -1 -100\n1 -1 -100\n0 1 -100\n0\n";
     }
     dir.write("scene", s);
     dir.write("scene_kameras", "2\n0 0 0 0 0 1\n0 0 0 0 0 1\n");

@@ -1,0 +1,336 @@
+// The nearest-hit search through the index beside the octree against the octree walk: random
+// scenes with every primitive, partner roles, clip planes, mirrors, glass, lamps with shadows and
+// coincident surfaces give the same pictures, hits and statistics with both.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/sphere.h"
+#include "geometry/tree.h"
+#include "render/ray.h"
+#include "scene/world.h"
+#include "support/testdir.h"
+
+namespace {
+
+// A small generator of its own, so that the scenes do not depend on the library's.
+class Zufall {
+public:
+    explicit Zufall(unsigned seed) : z(seed * 2654435761u + 12345u) {}
+    unsigned zahl() {
+        z = z * 1103515245u + 12345u;
+        return (z >> 8) & 0xffffff;
+    }
+    float gleich(float a, float b) { return a + (b - a) * static_cast<float>(zahl()) / 16777216.0f; }
+    bool ja(float p) { return gleich(0, 1) < p; }
+
+private:
+    unsigned z;
+};
+
+// Scene text of one random scene: everything lies in the camera's view along +z.
+class Szenentext {
+public:
+    explicit Szenentext(unsigned seed) : r(seed) {}
+
+    std::string bauen() {
+        t = "";
+        lichter();
+        int n = 10 + static_cast<int>(r.zahl() % 14);
+        for (int i = 0; i < n; i++) {
+            std::string eintrag = objekt();
+            t += eintrag;
+            // Coincident surfaces: the same object again, earlier or later in the octree's lists.
+            if (r.ja(0.25f)) t += eintrag;
+        }
+        // A cluster of small spheres makes the octree split.
+        float cx = r.gleich(-2, 2), cy = r.gleich(-2, 2), cz = r.gleich(6, 10);
+        for (int i = 0; i < 12; i++)
+            t += kugel('N', cx + r.gleich(-1, 1), cy + r.gleich(-1, 1), cz + r.gleich(-1, 1),
+                       r.gleich(0.05f, 0.4f));
+        return t;
+    }
+
+private:
+    std::string zahl(float v) {
+        char b[32];
+        snprintf(b, sizeof b, "%.4f", static_cast<double>(v));
+        return b;
+    }
+    std::string punkt(float x, float y, float z) {
+        return zahl(x) + " " + zahl(y) + " " + zahl(z) + "\n";
+    }
+    std::string irgendwo() {
+        float z = r.gleich(3, 14);
+        return punkt(r.gleich(-0.4f, 0.4f) * z, r.gleich(-0.4f, 0.4f) * z, z);
+    }
+    // The object line: colour and a plain, mirror or glass material.
+    std::string material(char rolle) {
+        std::string f = zahl(r.gleich(0.2f, 1)) + " " + zahl(r.gleich(0.2f, 1)) + " " +
+                        zahl(r.gleich(0.2f, 1));
+        const char* art[] = {" 0 1 0 0 0.8 0.3 10 1 ", " 0 0.3 0.7 0 0.5 0.5 20 1 ",
+                             " 0 0.2 0.2 0.6 0.5 0.5 30 1.5 ", " 0 0.5 0 0.5 0.7 0.2 5 1.2 "};
+        return f + art[r.zahl() % 4] + rolle + "\n";
+    }
+    std::string kugel(char rolle, float x, float y, float z, float rad) {
+        return "sphere\n" + material(rolle) + zahl(x) + " " + zahl(y) + " " + zahl(z) + " " +
+               zahl(rad) + " 0 0\n0\n";
+    }
+    std::string dreieck(char rolle) {
+        float z = r.gleich(3, 14), x = r.gleich(-0.4f, 0.4f) * z, y = r.gleich(-0.4f, 0.4f) * z;
+        float s = r.gleich(0.3f, 2);
+        return "polygon\n" + material(rolle) + "3\n" + punkt(x - s, y - s, z) +
+               punkt(x + s, y, z + r.gleich(-s, s)) + punkt(x, y + s, z + r.gleich(-s, s)) + "0\n";
+    }
+    std::string viereck(char rolle) {
+        float z = r.gleich(3, 14), x = r.gleich(-0.4f, 0.4f) * z, y = r.gleich(-0.4f, 0.4f) * z;
+        float s = r.gleich(0.3f, 3), h = r.gleich(-1, 1);
+        return "polygon\n" + material(rolle) + "4\n" + punkt(x - s, y - s, z) +
+               punkt(x + s, y - s, z + h) + punkt(x + s, y + s, z + h) + punkt(x - s, y + s, z) +
+               "0\n";
+    }
+    std::string block(char rolle) {
+        float z = r.gleich(3, 14), x = r.gleich(-0.4f, 0.4f) * z, y = r.gleich(-0.4f, 0.4f) * z;
+        float a = r.gleich(0.2f, 1.5f), b = r.gleich(0.2f, 1.5f), c = r.gleich(0.2f, 1.5f);
+        return "block\n" + material(rolle) + punkt(x, y, z) + punkt(x + a, y, z) +
+               punkt(x + a, y + b, z) + punkt(x, y + b, z) + punkt(x, y, z + c) +
+               punkt(x + a, y, z + c) + punkt(x + a, y + b, z + c) + punkt(x, y + b, z + c) + "0\n";
+    }
+    std::string ellipsoid(char rolle) {
+        return "elipsoid\n" + material(rolle) + zahl(r.gleich(-3, 3)) + " " + zahl(r.gleich(-3, 3)) +
+               " " + zahl(r.gleich(5, 12)) + " " + zahl(r.gleich(0.3f, 1.5f)) + " " +
+               zahl(r.gleich(0.3f, 1.5f)) + " " + zahl(r.gleich(0.3f, 1.5f)) + " " +
+               zahl(r.gleich(0, 3)) + " " + zahl(r.gleich(0, 3)) + " " + zahl(r.gleich(0, 3)) +
+               "\n0\n";
+    }
+    std::string kegel(char rolle) {
+        float x = r.gleich(-3, 3), y = r.gleich(-3, 3), z = r.gleich(5, 12);
+        float rad = r.gleich(0.2f, 0.8f) * (r.ja(0.4f) ? -1 : 1);
+        return "cone\n" + material(rolle) + zahl(x) + " " + zahl(y) + " " + zahl(z) + " " +
+               zahl(x + r.gleich(-2, 2)) + " " + zahl(y + r.gleich(-2, 2)) + " " +
+               zahl(z + r.gleich(-2, 2)) + " " + zahl(rad) + " 1 0\n0\n";
+    }
+    std::string torus(char rolle) {
+        return "torus\n" + material(rolle) + zahl(r.gleich(-3, 3)) + " " + zahl(r.gleich(-3, 3)) +
+               " " + zahl(r.gleich(6, 12)) + " " + zahl(r.gleich(0.8f, 1.5f)) + " " +
+               zahl(r.gleich(0.1f, 0.5f)) + " " + zahl(r.gleich(0, 3)) + " " + zahl(r.gleich(0, 3)) +
+               " " + zahl(r.gleich(0, 3)) + "\n0\n";
+    }
+    std::string hoehenfeld(char rolle) {
+        float y = r.gleich(-3, -1), x0 = r.gleich(-4, -1), z0 = r.gleich(4, 8);
+        float w = r.gleich(2, 6);
+        int nx = 3 + static_cast<int>(r.zahl() % 4), ny = 3 + static_cast<int>(r.zahl() % 4);
+        std::string s = "ybuffer\n" + material(rolle) + punkt(x0, y, z0) + punkt(x0 + w, y, z0) +
+                        punkt(x0 + w, y, z0 + w) + punkt(x0, y, z0 + w) + std::to_string(nx) +
+                        " " + std::to_string(ny) + "\n";
+        for (int j = 0; j < ny; j++) {
+            for (int i = 0; i < nx; i++) s += zahl(r.ja(0.3f) ? 0 : r.gleich(-0.5f, 1)) + " ";
+            s += "\n";
+        }
+        return s + "0\n";
+    }
+    std::string flaeche(char rolle) {
+        float x = r.gleich(-3, 1), y = r.gleich(-3, 1), z = r.gleich(5, 10);
+        std::string s = "bezier\n" + material(rolle) + "2 3\n";
+        for (int j = 0; j < 4; j++) {
+            for (int i = 0; i < 4; i++)
+                s += zahl(x + i) + " " + zahl(y + j) + " " + zahl(z + r.gleich(-1, 1)) + " ";
+            s += "\n";
+        }
+        return s + "0\n";
+    }
+    std::string stern() {
+        return "star\n" + material('N') + std::to_string(1 + r.zahl() % 2 * 4) + " " +
+               zahl(r.gleich(6, 12)) + " " + zahl(r.gleich(0.3f, 1)) + " 1\n0\n";
+    }
+    std::string einzeln(char rolle, int art) {
+        switch (art) {
+        case 0: return kugel(rolle, r.gleich(-3, 3), r.gleich(-3, 3), r.gleich(4, 12), r.gleich(0.2f, 1.5f));
+        case 1: return dreieck(rolle);
+        case 2: return viereck(rolle);
+        case 3: return block(rolle);
+        case 4: return ellipsoid(rolle);
+        case 5: return kegel(rolle);
+        case 6: return torus(rolle);
+        case 7: return hoehenfeld(rolle);
+        case 8: return flaeche(rolle);
+        default: return stern();
+        }
+    }
+    // A main object, sometimes with a chain of partners of every role: clip planes, subtracted
+    // and intersected solids, intersecting planes and partner triangle sets.
+    std::string objekt() {
+        std::string s = einzeln('N', static_cast<int>(r.zahl() % 10));
+        if (r.ja(0.4f)) {
+            int n = 1 + static_cast<int>(r.zahl() % 3);
+            for (int i = 0; i < n; i++) {
+                char rolle = r.ja(0.6f) ? 'S' : 'I';
+                static const int arten[] = {0, 0, 1, 2, 3, 4, 5, 6, 7};
+                s += einzeln(rolle, arten[r.zahl() % 9]);
+            }
+        }
+        return s;
+    }
+    void lichter() {
+        t += "ambient\n0.1 0.1 0.1\n";
+        t += "backgrnd\n0.2 0.3 0.5\n0 0 0 0 0 1 1 1\n0 0 0 0 0 0 1 1\n1 " +
+             std::string(r.ja(0.5f) ? "1" : "0") + "\n";
+        int n = 1 + static_cast<int>(r.zahl() % 2);
+        for (int i = 0; i < n; i++)
+            t += "lampe\n" + punkt(r.gleich(-6, 6), r.gleich(2, 8), r.gleich(-2, 8)) + "1 1 1\n" +
+                 zahl(r.gleich(5, 20)) + "\n";
+        if (r.ja(0.4f))
+            t += "spotlight\n" + punkt(r.gleich(-3, 3), 5, 2) + "0 -1 1\n1 0.9 0.8\n10 0.6\n";
+        if (r.ja(0.3f))
+            t += "lightpoly\n" + punkt(-1, 6, 4) + punkt(1, 6, 4) + punkt(1, 6, 6) + punkt(-1, 6, 6) +
+                 "1 1 1\n8 2 2 1\n";
+    }
+
+    Zufall r;
+    std::string t;
+};
+
+struct Treffer {
+    obj* o;
+    float p[3], n[3], d;
+    bool operator==(const Treffer& b) const {
+        return o == b.o && std::memcmp(p, b.p, sizeof p) == 0 && std::memcmp(n, b.n, sizeof n) == 0 &&
+               std::memcmp(&d, &b.d, sizeof d) == 0;
+    }
+};
+
+struct Lauf {
+    std::vector<unsigned char> bild;
+    std::vector<Treffer> treffer;
+    uint32_t gespart = 0, mehr = 0;
+};
+
+const int BREITE = 20, HOEHE = 15;
+
+struct Kugelform {
+    vector c;
+    float r;
+};
+
+// The node spheres and the spheres of the scene: rays that graze them decide in the last bits.
+void kugelformen(tree* t, std::vector<Kugelform>* k) {
+    k->push_back({t->mitte, t->radius});
+    for (obj* o = t->objekte; o != nullptr; o = o->naechst)
+        if (o->typ == 1) {
+            sphere* s = static_cast<sphere*>(o->geometrie);
+            k->push_back({s->mitte, s->radius});
+        }
+    for (tree* c : t->kinder)
+        if (c != nullptr) kugelformen(c, k);
+}
+
+// One render of the world and a set of single rays, with the index (mit) or the walk.
+Lauf laufen(bool mit, unsigned seed) {
+    suchbaum* index = psuche;
+    if (!mit) psuche = nullptr;
+    Lauf l;
+    pray.gespart = 0;
+    pray.mehr = 0;
+    srand(seed);
+    for (int y = 0; y < HOEHE; y++)
+        for (int x = 0; x < BREITE; x++) {
+            color c;
+            pray.showpoint(static_cast<unsigned short>(x), static_cast<unsigned short>(y), pwelt, &c);
+            cbyte b(c);
+            l.bild.insert(l.bild.end(), {b.r, b.g, b.b});
+        }
+    // Rays from anywhere, also from inside objects, along axes and with unnormalised directions.
+    Zufall r(seed + 1);
+    for (int i = 0; i < 300; i++) {
+        vector S(r.gleich(-5, 5), r.gleich(-5, 5), r.gleich(0, 15));
+        vector D(r.gleich(-1, 1), r.gleich(-1, 1), r.gleich(-1, 1));
+        if (i % 7 == 0) D = vector(0, 0, i % 2 ? 1.0f : -1.0f);
+        if (i % 11 == 0) D.y = 0;
+        if (i % 5 == 0) D = D * 3.5f;
+        vector P(9, 9, 9), N(9, 9, 9);
+        float d = 99;
+        obj* o = pray.show_trace(ptree, S, D, &P, &N, &d);
+        l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
+    }
+    // Rays from near and far that pass a sphere at its radius, give or take a few ulps, where it
+    // touches its box.
+    std::vector<Kugelform> formen;
+    kugelformen(ptree, &formen);
+    const vector achsen[3] = {vector(1, 0, 0), vector(0, 1, 0), vector(0, 0, 1)};
+    for (size_t i = 0; i < formen.size() && i < 200; i++) {
+        const Kugelform& f = formen[i];
+        vector u = achsen[r.zahl() % 3] * (r.ja(0.5f) ? 1.0f : -1.0f);
+        vector w = unit(cross(u, vector(r.gleich(-1, 1), r.gleich(-1, 1), r.gleich(-1, 1))));
+        float weite = r.ja(0.5f) ? r.gleich(0.5f, 5) : r.gleich(50, 400);
+        for (int j = -3; j <= 3; j++) {
+            vector Q = f.c + u * (f.r * (1 + 2e-7f * static_cast<float>(j * j * j)));
+            vector P(9, 9, 9), N(9, 9, 9);
+            float d = 99;
+            obj* o = pray.show_trace(ptree, Q - w * weite, w, &P, &N, &d);
+            l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
+        }
+    }
+    l.gespart = pray.gespart;
+    l.mehr = pray.mehr;
+    psuche = index;
+    return l;
+}
+
+class Suchvergleich : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override {
+        altwelt = pwelt;
+        dir.write("raytrace_1", "x1:0 y1:0 x2:20 y2:15\nx1:0 y1:0 x2:20 y2:15\n"
+                                "x:1 m:RY p:0 a:0.5 t:0 d:0\nMeth:N Pixel:1 Blende:0 Entf:10");
+        dir.write("scene_kameras", "1\n0 0 0 0 0 1\n");
+        std::string e;
+        for (int i = 0; i < 11; i++) e += "0 0 0 0 0 0\n";
+        dir.write("star_erg", e);
+    }
+    void TearDown() override {
+        delete pwelt;
+        pwelt = altwelt;
+    }
+    TempDir dir;
+    world* altwelt = nullptr;
+};
+
+TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
+    const unsigned seed = GetParam();
+    dir.write("scene", Szenentext(seed).bauen());
+    fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    pwelt = new world;
+    pwelt->step(1);
+    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(psuche, nullptr);
+    ASSERT_EQ(psuche->wurzel, ptree);
+
+    Lauf neu = laufen(true, seed);
+    Lauf alt = laufen(false, seed);
+    EXPECT_EQ(neu.bild, alt.bild) << "seed " << seed;
+    EXPECT_EQ(neu.gespart, alt.gespart) << "seed " << seed;
+    EXPECT_EQ(neu.mehr, alt.mehr) << "seed " << seed;
+    ASSERT_EQ(neu.treffer.size(), alt.treffer.size());
+    for (size_t i = 0; i < neu.treffer.size(); i++)
+        EXPECT_TRUE(neu.treffer[i] == alt.treffer[i]) << "seed " << seed << " ray " << i;
+}
+
+// Seeds beyond the range below that once told the two apart go into this table and stay.
+const std::vector<unsigned> FRUEHER = {};
+
+std::vector<unsigned> samen() {
+    std::vector<unsigned> s = FRUEHER;
+    for (unsigned i = 1; i <= 220; i++) s.push_back(i);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zufallsszenen, Suchvergleich, ::testing::ValuesIn(samen()));
+
+}  // namespace
