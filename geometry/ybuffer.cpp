@@ -7,6 +7,8 @@
 
 #include "geometry/polygon.h"
 
+const unsigned long long DREIECKBYTES = sizeof(obj) + sizeof(polygon);
+
 obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** schwanz,
                   const float* m, cover* c, char zeichen) {
     obj* o;
@@ -42,6 +44,8 @@ ybuffer::ybuffer(float* e, unsigned short nx_, unsigned short ny_, obj** liste_,
       letztespartner(letztespartner_), oberflaeche(oberflaeche_),
       material{m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11}, zeichen(zeichen_) {
     for (int k = 0; k < 4; k++) ecken[k] = vector(e[3 * k], e[3 * k + 1], e[3 * k + 2]);
+    // Each grid point holds a height and leads to at most two triangles.
+    speicherpruefen(static_cast<unsigned long long>(nx) * ny, sizeof(float) + 2 * DREIECKBYTES);
     hoehen = new (std::nothrow) float[static_cast<size_t>(nx) * ny];
     allocerror(hoehen);
     if (!testebene(ecken[0], ecken[1], ecken[2], ecken[3])) {
