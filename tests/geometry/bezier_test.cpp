@@ -9,6 +9,7 @@
 #include "geometry/polygon.h"
 #include "support/geomtest.h"
 #include "support/bauliste.h"
+#include "support/adressraum.h"
 
 namespace {
 
@@ -264,6 +265,7 @@ TEST(Bezier, ListingOnStandardError) {
 }
 
 TEST(BezierDeathTest, GridBeyondMemoryEndsWithTheMemoryMessage) {
+    MIT_ADRESSRAUMGRENZE();
     auto versuch = [] {
         wenigSpeicher();
         Szene s;

@@ -8,6 +8,7 @@
 #include "geometry/polygon.h"
 #include "support/geomtest.h"
 #include "support/bauliste.h"
+#include "support/adressraum.h"
 
 namespace {
 
@@ -214,6 +215,7 @@ TEST(YbufferDeathTest, CornersThatFormNoPlane) {
 }
 
 TEST(YbufferDeathTest, HeightArrayBeyondMemoryEndsWithTheMemoryMessage) {
+    MIT_ADRESSRAUMGRENZE();
     auto versuch = [] {
         wenigSpeicher();
         Szene s;
