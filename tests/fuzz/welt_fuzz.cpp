@@ -22,8 +22,13 @@
 #endif
 
 // A sanitizer report must not pass for the program's own status 1; the fatal exits of the
-// readers leave their memory to the system by design, so leaks are not looked for here.
-extern "C" const char* __asan_default_options() { return "exitcode=86:detect_leaks=0:allocator_may_return_null=1"; }
+// readers leave their memory to the system by design, so leaks are not looked for here. A small
+// quarantine keeps the parent small, and so each fork cheap.
+extern "C" const char* __asan_default_options() {
+    return "exitcode=86:detect_leaks=0:allocator_may_return_null=1:quarantine_size_mb=16";
+}
+
+extern "C" const char* __ubsan_default_options() { return "exitcode=86:print_stacktrace=1"; }
 
 // The readers run on a machine of 256 MB, so that a mutated count asks for a refusal rather than
 // for gigabytes of triangles.
@@ -145,7 +150,8 @@ std::string szene() {
 
 }  // namespace
 
-int main() {
+// Optional arguments for longer runs by hand: the number of mutants and the seed.
+int main(int argc, char** argv) {
     // Sanitizer reports and the findings go to the original standard error.
     gueltig[0] = "x1:0 y1:0 x2:32 y2:24\nx1:0 y1:0 x2:32 y2:24\nx:1.0 m:RY p:4 a:0.5 t:1 d:1\n"
                  "Meth:G Pixel:2 Blende:16 Entf:10\n";
@@ -180,6 +186,8 @@ int main() {
     } else {
         seeds.push_back("");
     }
-    return fuzzdriver::run(seeds, extras, WELT_LAEUFE, 0x5851f42d4c957f2dull + WELT_DATEI);
+    long laeufe = argc > 1 ? std::atol(argv[1]) : WELT_LAEUFE;
+    uint64_t saat = argc > 2 ? std::strtoull(argv[2], nullptr, 0) : 0x5851f42d4c957f2dull + WELT_DATEI;
+    return fuzzdriver::run(seeds, extras, laeufe, saat);
 }
 #endif

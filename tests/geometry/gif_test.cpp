@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/adressraum.h"
 #include "support/gifwrite.h"
 #include "support/testdir.h"
-#include "support/adressraum.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "geometry/polygon.h"
+#include "support/adressraum.h"
 #include "support/geomtest.h"
 #include "support/bauliste.h"
-#include "support/adressraum.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "frontend/quolve.h"
 #include "render/zbuffer.h"
-#include "support/szene.h"
 #include "support/adressraum.h"
+#include "support/szene.h"
 
 namespace {
 
