@@ -645,21 +645,26 @@ int main(int argc, char** argv) {
     const int s = pwelt->pixskala;
     // Unsigned products: the same low 16 bits, without signed overflow for huge settings.
     const unsigned us = static_cast<unsigned>(s);
-    const unsigned short breite = static_cast<unsigned short>(static_cast<unsigned>(pwelt->breite) * us);
-    const unsigned short hoehe = static_cast<unsigned short>(static_cast<unsigned>(pwelt->hoehe) * us);
-    fenstergroesse(static_cast<unsigned short>(s), breite, hoehe);
-    init_widgets(argc, argv, breite, hoehe);
-    zeit(start, sizeof start);
-    std::cout << "PID: " << pwelt->pid << " " << "Start: " << start << "\n";
+    const unsigned short fensterbreite = static_cast<unsigned short>(static_cast<unsigned>(pwelt->breite) * us);
+    const unsigned short fensterhoehe = static_cast<unsigned short>(static_cast<unsigned>(pwelt->hoehe) * us);
+    fenstergroesse(static_cast<unsigned short>(s), fensterbreite, fensterhoehe);
     // Sized as (breite+1)s x (hoehe+1)s, but never below the Width x Height pixels that are addressed.
     // A size beyond any count (the settings are not bounded) cannot be had: the memory message.
     long long groesse = 0;
     const bool zuviel = __builtin_mul_overflow(static_cast<long long>(pwelt->breite) + 1, s, &groesse) ||
                         __builtin_mul_overflow(groesse, static_cast<long long>(pwelt->hoehe) + 1, &groesse) ||
                         __builtin_mul_overflow(groesse, s, &groesse) || __builtin_mul_overflow(groesse, 3, &groesse);
+    const long long pixel = static_cast<long long>(fensterbreite) * fensterhoehe;
+    if (groesse < pixel * 3) groesse = pixel * 3;
+    // The frame buffer and the backing pixmap (a byte a pixel on the colour-mapped display) must
+    // fit before any window is made.
+    if (zuviel) allocerror(nullptr);
+    speicherpruefen(static_cast<unsigned long long>(groesse) + static_cast<unsigned long long>(pixel), 1);
+    init_widgets(argc, argv, fensterbreite, fensterhoehe);
+    zeit(start, sizeof start);
+    std::cout << "PID: " << pwelt->pid << " " << "Start: " << start << "\n";
     const long long noetig = static_cast<long long>(Width) * Height * 3;
-    if (groesse < noetig) groesse = noetig;
-    cbuff = zuviel ? nullptr : new (std::nothrow) unsigned char[static_cast<size_t>(groesse > 0 ? groesse : 1)];
+    cbuff = new (std::nothrow) unsigned char[static_cast<size_t>(groesse > 0 ? groesse : 1)];
     allocerror(cbuff);
     std::memset(cbuff, 0, static_cast<size_t>(noetig));
     // Taken modulo 2^64 rather than overflowing for huge settings.

@@ -78,6 +78,9 @@ void bezier::create_polygon(cover* c) {
     float du = nu > 1 ? 1.0f / (nu - 1) : 0.0f;
     float dv = nv > 1 ? 1.0f / (nv - 1) : 0.0f;
     delete[] gitter;
+    gitter = nullptr;
+    // Each grid point holds a point and a normal and leads to at most two triangles.
+    speicherpruefen(static_cast<unsigned long long>(nu) * nv, 2 * sizeof(vector) + 2 * DREIECKBYTES);
     gitter = new (std::nothrow) vector[2 * static_cast<size_t>(nu) * nv];
     allocerror(gitter);
     // Sums run in extended precision so that the last row and column land on 1.

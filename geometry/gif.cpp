@@ -196,7 +196,7 @@ int ReadGIFImage(texture* t, const char* name) {
         }
     }
     delete[] t->bildpunkte;
-    t->bildpunkte = new (std::nothrow) unsigned char[anzahl]();
+    t->bildpunkte = speicherreicht(anzahl, 1) ? new (std::nothrow) unsigned char[anzahl]() : nullptr;
     if (!t->bildpunkte) {
         fputs("Nicht genügend Speicher um *.gif Datei zu lesen.\n", stderr);
         fclose(f);

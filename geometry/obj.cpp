@@ -20,6 +20,10 @@ void allocerror(void* p) {
     }
 }
 
+void speicherpruefen(unsigned long long anzahl, unsigned long long groesse) {
+    if (!speicherreicht(anzahl, groesse)) allocerror(nullptr);
+}
+
 cover::~cover() { loescheliste(naechst, &cover::naechst); }
 
 static grobj* newgrobj(unsigned char typ) {

@@ -16,6 +16,9 @@ class wave;
 
 // Ends the program with the memory message when p is null.
 void allocerror(void* p);
+// The memory message and status 1, before allocating, when anzahl elements of groesse bytes each
+// are more than the machine holds.
+void speicherpruefen(unsigned long long anzahl, unsigned long long groesse);
 
 // Frees a list from erster on along the member link, in a loop: a height field makes lists far
 // deeper than the stack allows. Each element is cut off first so that its destructor stops there.

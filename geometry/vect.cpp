@@ -2,6 +2,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
+
+bool speicherreicht(unsigned long long anzahl, unsigned long long groesse) {
+    unsigned long long bytes = 0;
+    if (__builtin_mul_overflow(anzahl, groesse, &bytes)) return false;
+    const long seiten = sysconf(_SC_PHYS_PAGES), seite = sysconf(_SC_PAGESIZE);
+    if (seiten <= 0 || seite <= 0) return true;
+    unsigned long long gesamt = 0;
+    if (__builtin_mul_overflow(static_cast<unsigned long long>(seiten), static_cast<unsigned long long>(seite),
+                               &gesamt))
+        return true;
+    return bytes <= gesamt;
+}
 
 vector unit(vector v) {
     float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);

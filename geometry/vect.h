@@ -23,6 +23,10 @@ inline vector cross(vector a, vector b) {
     return vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
+// True when anzahl elements of groesse bytes each fit in the machine's physical memory (and when
+// that is unknown). A request beyond it would only wake the kernel's out-of-memory killer.
+bool speicherreicht(unsigned long long anzahl, unsigned long long groesse);
+
 // The one normalisation: zero vector when the length is not above 1e-8.
 vector unit(vector v);
 

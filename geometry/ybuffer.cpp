@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <sys/resource.h>
-#include <sys/sysinfo.h>
 
 #include "geometry/polygon.h"
+
+const unsigned long long DREIECKBYTES = sizeof(obj) + sizeof(polygon);
 
 obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** schwanz,
                   const float* m, cover* c, char zeichen) {
@@ -36,23 +36,6 @@ obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** s
     return o;
 }
 
-// The heights and the triangle objects of the grid cannot all be had: more than the machine's
-// memory and swap, or the address space the process may use. Asked before anything is
-// allocated, since memory promised lazily runs out only once the grid is filled in.
-static bool zugross(size_t nx, size_t ny) {
-    double dreiecke = nx < 2 || ny < 2 ? 0 : 2.0 * double(nx - 1) * double(ny - 1);
-    double bedarf =
-        double(nx) * double(ny) * sizeof(float) + dreiecke * (sizeof(obj) + sizeof(polygon));
-    struct sysinfo si;
-    if (sysinfo(&si) == 0) {
-        double speicher = (double(si.totalram) + double(si.totalswap)) * si.mem_unit;
-        if (speicher > 0 && bedarf > speicher) return true;
-    }
-    struct rlimit r;
-    return getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY &&
-           bedarf > double(r.rlim_cur);
-}
-
 ybuffer::ybuffer(float* e, unsigned short nx_, unsigned short ny_, obj** liste_,
                  obj** letzteshaupt_, obj** letztespartner_, cover* oberflaeche_, float m1,
                  float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9,
@@ -61,7 +44,8 @@ ybuffer::ybuffer(float* e, unsigned short nx_, unsigned short ny_, obj** liste_,
       letztespartner(letztespartner_), oberflaeche(oberflaeche_),
       material{m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11}, zeichen(zeichen_) {
     for (int k = 0; k < 4; k++) ecken[k] = vector(e[3 * k], e[3 * k + 1], e[3 * k + 2]);
-    if (zugross(nx, ny)) allocerror(nullptr);
+    // Each grid point holds a height and leads to at most two triangles.
+    speicherpruefen(static_cast<unsigned long long>(nx) * ny, sizeof(float) + 2 * DREIECKBYTES);
     hoehen = new (std::nothrow) float[static_cast<size_t>(nx) * ny];
     allocerror(hoehen);
     if (!testebene(ecken[0], ecken[1], ecken[2], ecken[3])) {

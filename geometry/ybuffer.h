@@ -10,6 +10,9 @@
 // and a main object, 'N' a main object behind *letzteshaupt, any other letter a partner of
 // *letzteshaupt acting as an unbounded plane. *schwanz is the caller's memory of the partner it
 // appended last (null at first); it spares walking a long chain for every triangle.
+// What one triangle object costs: the object and its polygon.
+extern const unsigned long long DREIECKBYTES;
+
 obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** schwanz,
                   const float* m, cover* c, char zeichen);
 

@@ -20,7 +20,7 @@ void lichtpoly::initmatrix() {
     if (nx < 0 || ny < 0) return;
     size_t spalten = size_t(nx) + 2;
     size_t zeilen = size_t(ny) + 2;
-    if (zeilen > SIZE_MAX / sizeof(vector) / spalten) allocerror(nullptr);
+    speicherpruefen(static_cast<unsigned long long>(spalten) * zeilen, sizeof(vector));
     gitter = new (std::nothrow) vector[spalten * zeilen];
     allocerror(gitter);
 

@@ -42,6 +42,7 @@ void ray::raytraceboxR(unsigned short x1, unsigned short y1, unsigned short x2, 
     if (x2 < x1 || y2 < y1) return;
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    speicherpruefen(n, sizeof(cbyte));
     pixcache = new (std::nothrow) cbyte[n];
     allocerror(pixcache);
     for (size_t k = 0; k < n; ++k) pixcache[k] = cbyte(255, 255, 255);
@@ -102,6 +103,7 @@ void ray::raytracebuffer(unsigned short x1, unsigned short y1, unsigned short x2
     // An empty or inverted rectangle writes its header and no pixels.
     const size_t w = x2 > x1 ? static_cast<size_t>(x2 - x1) : 0;
     const size_t h = y2 > y1 ? static_cast<size_t>(y2 - y1) : 0;
+    speicherpruefen(w * h, sizeof(cbyte));
     cbyte* bild = new (std::nothrow) cbyte[w * h > 0 ? w * h : 1];
     allocerror(bild);
     for (int y = y1; y < y2; ++y) {

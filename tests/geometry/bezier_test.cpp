@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/polygon.h"
+#include "support/adressraum.h"
 #include "support/geomtest.h"
 #include "support/bauliste.h"
 
@@ -264,6 +265,7 @@ TEST(Bezier, ListingOnStandardError) {
 }
 
 TEST(BezierDeathTest, GridBeyondMemoryEndsWithTheMemoryMessage) {
+    MIT_ADRESSRAUMGRENZE();
     auto versuch = [] {
         wenigSpeicher();
         Szene s;

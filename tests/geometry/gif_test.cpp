@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/adressraum.h"
 #include "support/gifwrite.h"
 #include "support/testdir.h"
 
@@ -295,6 +296,7 @@ void loadWithLittleMemory(const char* name) {
 }
 
 TEST(GifDeath, UnobtainablePixelArrayPrintsTheMemoryMessage) {
+    MIT_ADRESSRAUMGRENZE();
     TempDir dir;
     // 65535 x 65535 pixels with enough data behind them to be plausible.
     dir.write("gross.gif", gifwrite::header(65535, 65535, 0, rampPalette(2)) + gifwrite::image(65535, 65535, 8) +

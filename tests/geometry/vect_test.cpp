@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -565,4 +566,17 @@ TEST(Solver, PolysolveRejectsOrdersOutsideRange) {
     ASSERT_LE(n, 15);
     std::vector<float> coeffs(big, big + 16);
     for (int i = 0; i < n; i++) EXPECT_LT(residual(coeffs, y[i]), 1e-5) << y[i];
+}
+
+TEST(Speicher, RequestsUpToThePhysicalMemoryFit) {
+    const unsigned long long gesamt =
+        static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    ASSERT_GT(gesamt, 0u);
+    EXPECT_TRUE(speicherreicht(gesamt, 1));
+    EXPECT_TRUE(speicherreicht(gesamt / 8, 8));
+    EXPECT_FALSE(speicherreicht(gesamt + 1, 1));
+    EXPECT_FALSE(speicherreicht(gesamt / 8 + 1, 8));
+    EXPECT_TRUE(speicherreicht(0, ULLONG_MAX));
+    // A product beyond 64 bits is more than any machine holds.
+    EXPECT_FALSE(speicherreicht(1ull << 40, 1ull << 40));
 }

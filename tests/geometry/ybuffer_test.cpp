@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/polygon.h"
+#include "support/adressraum.h"
 #include "support/geomtest.h"
 #include "support/bauliste.h"
 
@@ -214,6 +215,7 @@ TEST(YbufferDeathTest, CornersThatFormNoPlane) {
 }
 
 TEST(YbufferDeathTest, HeightArrayBeyondMemoryEndsWithTheMemoryMessage) {
+    MIT_ADRESSRAUMGRENZE();
     auto versuch = [] {
         wenigSpeicher();
         Szene s;

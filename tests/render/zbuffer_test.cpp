@@ -14,6 +14,7 @@
 
 #include "frontend/quolve.h"
 #include "render/zbuffer.h"
+#include "support/adressraum.h"
 #include "support/szene.h"
 
 namespace {
@@ -416,6 +417,7 @@ TEST_F(Zbuf, BackgroundPassOfShadedMode) {
 }
 
 TEST_F(Zbuf, StoreThatCannotBeAllocatedIsFatal) {
+    MIT_ADRESSRAUMGRENZE();
     rechteck(0, 0, 30000, 30000, 1);
     // 3.6 GB of depth store cannot be had below this limit.
     auto knapp = [] {
