@@ -1,5 +1,6 @@
 // Renders the first frame of the scene in a directory pixel by pixel, as the batch render does,
-// with the nearest-hit index ("neu") or the octree walk ("alt"), and prints one line: objects,
+// with the nearest-hit index ("neu"), the index without the search statistics as batch mode runs
+// it ("stapel") or the octree walk ("alt"), and prints one line: objects,
 // seconds to read and build, seconds per frame, object tests per primary ray, the index's memory
 // in bytes per object (held after the frame, and at its peak), and a checksum of the picture.
 // Not a test: bench/run drives it.
@@ -15,8 +16,9 @@
 #include "scene/world.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (strcmp(argv[2], "alt") != 0 && strcmp(argv[2], "neu") != 0)) {
-        fprintf(stderr, "usage: quolve_bench scene-directory alt|neu\n");
+    if (argc != 3 || (strcmp(argv[2], "alt") != 0 && strcmp(argv[2], "neu") != 0 &&
+                      strcmp(argv[2], "stapel") != 0)) {
+        fprintf(stderr, "usage: quolve_bench scene-directory alt|neu|stapel\n");
         return 2;
     }
     if (chdir(argv[1]) != 0) {
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
         delete psuche;
         psuche = nullptr;
     }
+    suchstatistik = strcmp(argv[2], "stapel") != 0;
     pwelt->step(1);
     objekttests = 0;
     auto t2 = uhr::now();

@@ -625,6 +625,7 @@ int main(int argc, char** argv) {
         zeit(start, sizeof start);
         std::cout << "PID: " << pwelt->pid << " " << "Start: " << start << "\n";
         std::cout << "Raytrace im Hintergrund.\n";
+        suchstatistik = false;  // nothing in batch mode shows the search's counters
         for (;;) {
             const int n = pwelt->step(par);
             if (n == 0) break;

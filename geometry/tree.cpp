@@ -368,11 +368,13 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     knotenzahl = knotenzaehlen(w);
     baumknoten = neuefelder<tree*>(knotenzahl, &bytes);
     marke = neuefelder<uint32_t>(knotenzahl, &bytes);
+    geprueft = neuefelder<uint32_t>(knotenzahl, &bytes);
     uint32_t k = 0;
     nummeriere(w, baumknoten, &k);
     kugeln = neuefelder<kugel>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) kugeln[i] = kugel{baumknoten[i]->mitte, baumknoten[i]->radius};
     std::fill(marke, marke + knotenzahl, 0u);
+    std::fill(geprueft, geprueft + knotenzahl, 0u);
 
     // Node spheres; only those with objects matter to the search and its statistics. Children
     // follow their parent in the walk's order, so a backward pass sees them first.
@@ -478,6 +480,7 @@ suchbaum::~suchbaum() {
     delete[] baumknoten;
     delete[] kugeln;
     delete[] marke;
+    delete[] geprueft;
     delete[] teilbaeume;
     delete[] objknoten;
     delete[] eintraege;

@@ -76,6 +76,7 @@ public:
     };
     kugel* kugeln = nullptr;
     uint32_t* marke = nullptr;    // per octree node: the search whose line met its sphere
+    uint32_t* geprueft = nullptr; // per octree node: the search that tested its sphere alone
     uint32_t stempel = 0;
     // Per octree node, in the same order: the box around the spheres of the nodes with objects
     // in its subtree (halb < 0: none there, halb infinite: not bounded), erster the node after

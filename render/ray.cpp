@@ -97,6 +97,7 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     float sl = std::sqrt(dot(S, S)) * 1.0001f;
     if (++b->stempel == 0) {
         std::fill(b->marke, b->marke + b->knotenzahl, 0u);
+        std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
         b->stempel = 1;
     }
     const uint32_t stempel = b->stempel;
@@ -109,7 +110,7 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     float sq = sl * (sl + 2 * b->weite);
     r.pa = 2e-4f / r.laenge + 2e-3f * sl;
     r.pq = 1e-6f * sq;
-    for (uint32_t i = 0; i < b->knotenzahl;) {
+    for (uint32_t i = 0; suchstatistik && i < b->knotenzahl;) {
         const suchbaum::knoten& k = b->teilbaeume[i];
         // A leaf's own sphere test costs no more than its box test.
         bool blatt = k.erster == i + 1 && k.anzahl == 1;
@@ -133,7 +134,17 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     vector bp, bn;
     bool nan = false;
     auto pruefe = [&](const suchbaum::eintrag& e) {
-        if (b->marke[e.blatt] != stempel) return;
+        if (b->marke[e.blatt] != stempel) {
+            // Without statistics a node's sphere is tested once its first candidate comes up.
+            if (suchstatistik || b->geprueft[e.blatt] == stempel) return;
+            b->geprueft[e.blatt] = stempel;
+            const suchbaum::knoten& k = b->teilbaeume[e.blatt];
+            tree* t = b->baumknoten[e.blatt];
+            if (!(k.anzahl == 1 ? kugeltreffer(b->kugeln[e.blatt], t, S, D, a)
+                                : k.anzahl == 2 && t->hit_object(S, D)))
+                return;
+            b->marke[e.blatt] = stempel;
+        }
         ++objekttests;
         if (!hit(e.o, S, D, &sr, &sn)) return;
         float d = distanz(sr, S);
@@ -194,8 +205,10 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
     if (nan) return false;
 
-    mehr += b->knotenzahl;
-    gespart += static_cast<uint32_t>(b->objektzahl - getroffen);
+    if (suchstatistik) {
+        mehr += b->knotenzahl;
+        gespart += static_cast<uint32_t>(b->objektzahl - getroffen);
+    }
     sobject = bo;
     if (bo != nullptr) {
         *P = bp;
@@ -334,6 +347,7 @@ color ray::diffglanz(vector P, vector D, vector N, obj* o) {
 }
 
 bool glanzsparen = true;
+bool suchstatistik = true;
 
 // What a search from S along D adds to the counters (the nodes it visits, the objects of the
 // nodes whose sphere it misses), without testing a single object.

@@ -100,6 +100,10 @@ extern ray pray;
 // the tests compare with).
 extern bool glanzsparen;
 
+// Searches count gespart and mehr. Batch mode never shows them and turns this off: the index then
+// tests a node's sphere only when one of its objects is a candidate (same hits, no counts).
+extern bool suchstatistik;
+
 // Object tests made by nearest-hit searches, for the benchmark.
 extern unsigned long long objekttests;
 

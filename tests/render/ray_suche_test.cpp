@@ -228,10 +228,12 @@ void kugelformen(tree* t, std::vector<Kugelform>* k) {
         if (c != nullptr) kugelformen(c, k);
 }
 
-// One render of the world and a set of single rays, with the index (mit) or the walk.
-Lauf laufen(bool mit, unsigned seed) {
+// One render of the world and a set of single rays, with the index (mit) or the walk; the
+// index with or without the statistics.
+Lauf laufen(bool mit, unsigned seed, bool statistik = true) {
     suchbaum* index = psuche;
     if (!mit) psuche = nullptr;
+    suchstatistik = statistik;
     Lauf l;
     pray.gespart = 0;
     pray.mehr = 0;
@@ -277,6 +279,7 @@ Lauf laufen(bool mit, unsigned seed) {
     l.gespart = pray.gespart;
     l.mehr = pray.mehr;
     psuche = index;
+    suchstatistik = true;
     return l;
 }
 
@@ -320,6 +323,15 @@ TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
     ASSERT_EQ(neu.treffer.size(), alt.treffer.size());
     for (size_t i = 0; i < neu.treffer.size(); i++)
         EXPECT_TRUE(neu.treffer[i] == alt.treffer[i]) << "seed " << seed << " ray " << i;
+
+    // As batch mode searches: no counts, the same hits.
+    Lauf ohne = laufen(true, seed, false);
+    EXPECT_EQ(ohne.bild, alt.bild) << "seed " << seed;
+    EXPECT_EQ(ohne.gespart, 0u);
+    EXPECT_EQ(ohne.mehr, 0u);
+    ASSERT_EQ(ohne.treffer.size(), alt.treffer.size());
+    for (size_t i = 0; i < ohne.treffer.size(); i++)
+        EXPECT_TRUE(ohne.treffer[i] == alt.treffer[i]) << "seed " << seed << " ray " << i;
 }
 
 // Seeds beyond the range below that once told the two apart go into this table and stay.
