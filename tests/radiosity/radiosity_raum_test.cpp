@@ -58,21 +58,6 @@ void netze(std::vector<uint32_t>* v, tree* node) {
 
 class Raum : public ::testing::Test {
 protected:
-    void SetUp() override {
-        altwelt = pwelt;
-        altbaum = ptree;
-        altminA = minA;
-        altgespart = pray.gespart;
-        altmehr = pray.mehr;
-    }
-    void TearDown() override {
-        pwelt = altwelt;
-        ptree = altbaum;
-        minA = altminA;
-        pray.gespart = altgespart;
-        pray.mehr = altmehr;
-    }
-
     // Reads the room, solves it and keeps what the solve left; the world is gone afterwards.
     Loesung loese(const std::string& szene, const std::string& a, int t, bool cache,
                   size_t grenze = SICHTSPEICHER, size_t* spitze = nullptr) {
@@ -107,10 +92,7 @@ protected:
         return l;
     }
 
-    world* altwelt = nullptr;
-    tree* altbaum = nullptr;
-    float altminA = 0;
-    uint32_t altgespart = 0, altmehr = 0;
+    Radiosityzustand zustand;
 };
 
 struct Fall {

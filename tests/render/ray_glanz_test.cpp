@@ -247,11 +247,6 @@ TEST_F(Glanz, SkippingZeroLightKeepsEverySumAndCounter) {
 class Spiegelkiste : public ::testing::Test {
 protected:
     void SetUp() override {
-        altwelt = pwelt;
-        altbaum = ptree;
-        altminA = minA;
-        altgespart = pray.gespart;
-        altmehr = pray.mehr;
         dir.write("raytrace_1", spiegelkiste_einstellung(B, H));
         dir.write("scene", spiegelkiste(2.5f));
         dir.write("scene_kameras", SPIEGELKISTE_KAMERA);
@@ -265,19 +260,11 @@ protected:
     void TearDown() override {
         testing::internal::GetCapturedStdout();
         delete w;
-        pwelt = altwelt;
-        ptree = altbaum;
-        minA = altminA;
-        pray.gespart = altgespart;
-        pray.mehr = altmehr;
     }
     static constexpr int B = 20, H = 15;
     TempDir dir;
     world* w = nullptr;
-    world* altwelt = nullptr;
-    tree* altbaum = nullptr;
-    float altminA = 0;
-    uint32_t altgespart = 0, altmehr = 0;
+    Radiosityzustand zustand;
 };
 
 TEST_F(Spiegelkiste, TwoPassPictureIsTheSameWithTheSkip) {

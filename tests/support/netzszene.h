@@ -6,6 +6,22 @@
 #include "radiosity/patches.h"
 #include "support/szene.h"
 
+// Puts back, when it goes, the world, the octree, the minimum element area and the search
+// counters that a test's own radiosity solves replace.
+struct Radiosityzustand {
+    world* welt = pwelt;
+    tree* baum = ptree;
+    float minflaeche = minA;
+    uint32_t gespart = pray.gespart, mehr = pray.mehr;
+    ~Radiosityzustand() {
+        pwelt = welt;
+        ptree = baum;
+        minA = minflaeche;
+        pray.gespart = gespart;
+        pray.mehr = mehr;
+    }
+};
+
 class Netzszene : public Szene {
 protected:
     void SetUp() override {
