@@ -69,8 +69,13 @@ inline unsigned boxtreffer4(const strahl& r, const suchbaum::gruppe& k, float* t
         __m128 s = _mm_set1_ps(r.s[a]), kehr = _mm_set1_ps(r.kehr[a]);
         __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(k.lo[a]), p), s), kehr);
         __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_loadu_ps(k.hi[a]), p), s), kehr);
-        t0 = _mm_max_ps(t0, _mm_min_ps(u, o));
-        t1 = _mm_min_ps(t1, _mm_max_ps(u, o));
+        // An infinite slope (a tiny part of D) times a plane through S gives no figure: that
+        // slab then bounds nothing.
+        __m128 zahl = _mm_cmpord_ps(u, o);
+        t0 = _mm_max_ps(t0, _mm_or_ps(_mm_and_ps(zahl, _mm_min_ps(u, o)),
+                                      _mm_andnot_ps(zahl, _mm_set1_ps(-INFINITY))));
+        t1 = _mm_min_ps(t1, _mm_or_ps(_mm_and_ps(zahl, _mm_max_ps(u, o)),
+                                      _mm_andnot_ps(zahl, _mm_set1_ps(INFINITY))));
     }
     _mm_storeu_ps(tein, t0);
     __m128 ja = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmpge_ps(t1, _mm_setzero_ps()));
@@ -83,6 +88,7 @@ inline unsigned boxtreffer4(const strahl& r, const suchbaum::gruppe& k, float* t
         for (int a = 0; a < 3; a++) {
             float u = (k.lo[a][j] - p - r.s[a]) * r.kehr[a];
             float o = (k.hi[a][j] + p - r.s[a]) * r.kehr[a];
+            if (u != u || o != o) continue;
             t0 = std::max(t0, std::min(u, o));
             t1 = std::min(t1, std::max(u, o));
         }
@@ -131,9 +137,6 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every
         // hit well away from a slab face, and such a face lies far beyond any hit.
         r.kehr[i] = d3[i] != 0 ? 1 / d3[i] : 1e30f;
-        // A slope beyond float (a tiny part) could meet a zero in a box test: leave such rays
-        // to the walk.
-        if (!std::isfinite(r.kehr[i])) return false;
     }
     r.laenge = std::sqrt(a);
     float sl = std::sqrt(dot(S, S)) * 1.0001f;
