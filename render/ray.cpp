@@ -57,30 +57,49 @@ inline bool boxtreffer(const strahl& r, const suchbaum::knoten& k, bool vorwaert
     return t0 <= t1 && (!vorwaerts || t1 >= 0);
 }
 
+// The ray as the box test of four takes it, every figure in all four places.
+struct viererstrahl {
+#if defined(__SSE__)
+    __m128 s[3], kehr[3], pa, pq;
+    explicit viererstrahl(const strahl& r)
+        : s{_mm_set1_ps(r.s[0]), _mm_set1_ps(r.s[1]), _mm_set1_ps(r.s[2])},
+          kehr{_mm_set1_ps(r.kehr[0]), _mm_set1_ps(r.kehr[1]), _mm_set1_ps(r.kehr[2])},
+          pa(_mm_set1_ps(r.pa)), pq(_mm_set1_ps(r.pq)) {}
+#else
+    const strahl& r;
+    explicit viererstrahl(const strahl& q) : r(q) {}
+#endif
+};
+
 // boxtreffer for the four boxes of group k at once, each grown by its margin: per box a bit
 // when the line meets it not only behind S, and its entry parameter. The same operations in
 // the same order as boxtreffer, so the same figures: a slab's near plane is whichever of its
-// two gives the smaller parameter.
-inline unsigned boxtreffer4(const strahl& r, const suchbaum::gruppe& k, float* tein) {
+// two gives the smaller parameter. Only an infinite slope (a tiny part of D, endlich false)
+// times a plane through S gives no figure: that slab then bounds nothing.
+template <bool endlich>
+inline unsigned boxtreffer4(const viererstrahl& v, const suchbaum::gruppe& k, float* tein) {
 #if defined(__SSE__)
-    __m128 p = _mm_add_ps(_mm_set1_ps(r.pa), _mm_mul_ps(_mm_set1_ps(r.pq), _mm_loadu_ps(k.kehrr)));
+    __m128 p = _mm_add_ps(v.pa, _mm_mul_ps(v.pq, _mm_loadu_ps(k.kehrr)));
     __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
     for (int a = 0; a < 3; a++) {
-        __m128 s = _mm_set1_ps(r.s[a]), kehr = _mm_set1_ps(r.kehr[a]);
-        __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(k.lo[a]), p), s), kehr);
-        __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_loadu_ps(k.hi[a]), p), s), kehr);
-        // An infinite slope (a tiny part of D) times a plane through S gives no figure: that
-        // slab then bounds nothing.
-        __m128 zahl = _mm_cmpord_ps(u, o);
-        t0 = _mm_max_ps(t0, _mm_or_ps(_mm_and_ps(zahl, _mm_min_ps(u, o)),
-                                      _mm_andnot_ps(zahl, _mm_set1_ps(-INFINITY))));
-        t1 = _mm_min_ps(t1, _mm_or_ps(_mm_and_ps(zahl, _mm_max_ps(u, o)),
-                                      _mm_andnot_ps(zahl, _mm_set1_ps(INFINITY))));
+        __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(k.lo[a]), p), v.s[a]), v.kehr[a]);
+        __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_loadu_ps(k.hi[a]), p), v.s[a]), v.kehr[a]);
+        if (endlich) {
+            t0 = _mm_max_ps(t0, _mm_min_ps(u, o));
+            t1 = _mm_min_ps(t1, _mm_max_ps(u, o));
+        } else {
+            __m128 zahl = _mm_cmpord_ps(u, o);
+            t0 = _mm_max_ps(t0, _mm_or_ps(_mm_and_ps(zahl, _mm_min_ps(u, o)),
+                                          _mm_andnot_ps(zahl, _mm_set1_ps(-INFINITY))));
+            t1 = _mm_min_ps(t1, _mm_or_ps(_mm_and_ps(zahl, _mm_max_ps(u, o)),
+                                          _mm_andnot_ps(zahl, _mm_set1_ps(INFINITY))));
+        }
     }
     _mm_storeu_ps(tein, t0);
     __m128 ja = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmpge_ps(t1, _mm_setzero_ps()));
     return static_cast<unsigned>(_mm_movemask_ps(ja));
 #else
+    const strahl& r = v.r;
     unsigned treffer = 0;
     for (int j = 0; j < 4; j++) {
         float p = r.pa + r.pq * k.kehrr[j];
@@ -88,7 +107,7 @@ inline unsigned boxtreffer4(const strahl& r, const suchbaum::gruppe& k, float* t
         for (int a = 0; a < 3; a++) {
             float u = (k.lo[a][j] - p - r.s[a]) * r.kehr[a];
             float o = (k.hi[a][j] + p - r.s[a]) * r.kehr[a];
-            if (u != u || o != o) continue;
+            if (!endlich && (u != u || o != o)) continue;
             t0 = std::max(t0, std::min(u, o));
             t1 = std::min(t1, std::max(u, o));
         }
@@ -213,6 +232,8 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     // The stack lives here, not in b, so that its stores cannot alias the boxes.
     uint32_t stapel[suchbaum::STAPEL];
     float stapelt[suchbaum::STAPEL];
+    const viererstrahl v(r);
+    const bool endlich = std::isfinite(r.kehr[0]) && std::isfinite(r.kehr[1]) && std::isfinite(r.kehr[2]);
     unsigned sp = 0;
     if (b->eintragzahl > 0) {
         stapel[sp] = 0;
@@ -231,7 +252,7 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         }
         const suchbaum::gruppe& k = b->gruppen[kind];
         float tein[4];
-        unsigned treffer = boxtreffer4(r, k, tein);
+        unsigned treffer = endlich ? boxtreffer4<true>(v, k, tein) : boxtreffer4<false>(v, k, tein);
         // The nearer children on top.
         uint32_t reihe[4];
         unsigned n = 0;
