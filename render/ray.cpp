@@ -253,11 +253,12 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         const suchbaum::gruppe& k = b->gruppen[kind];
         float tein[4];
         unsigned treffer = endlich ? boxtreffer4<true>(v, k, tein) : boxtreffer4<false>(v, k, tein);
+        treffer &= (1u << k.zahl) - 1;
         // The nearer children on top.
         uint32_t reihe[4];
         unsigned n = 0;
-        for (unsigned j = 0; j < k.zahl; j++) {
-            if (!(treffer >> j & 1)) continue;
+        for (; treffer != 0; treffer &= treffer - 1) {
+            unsigned j = static_cast<unsigned>(__builtin_ctz(treffer));
             unsigned m = n++;
             for (; m > 0 && tein[reihe[m - 1]] < tein[j]; m--) reihe[m] = reihe[m - 1];
             reihe[m] = j;
