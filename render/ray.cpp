@@ -81,7 +81,7 @@ inline unsigned boxtreffer4(const viererstrahl& v, const suchbaum::gruppe& k, fl
 #if defined(__SSE__)
     __m128 p = _mm_add_ps(v.pa, _mm_mul_ps(v.pq, _mm_loadu_ps(k.kehrr)));
     __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
-    for (int a = 0; a < 3; a++) {
+    auto achse = [&](int a) {
         __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(k.lo[a]), p), v.s[a]), v.kehr[a]);
         __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_loadu_ps(k.hi[a]), p), v.s[a]), v.kehr[a]);
         if (endlich) {
@@ -94,7 +94,11 @@ inline unsigned boxtreffer4(const viererstrahl& v, const suchbaum::gruppe& k, fl
             t1 = _mm_min_ps(t1, _mm_or_ps(_mm_and_ps(zahl, _mm_max_ps(u, o)),
                                           _mm_andnot_ps(zahl, _mm_set1_ps(INFINITY))));
         }
-    }
+    };
+    // Written out: the loop would keep the ray's figures in memory.
+    achse(0);
+    achse(1);
+    achse(2);
     _mm_storeu_ps(tein, t0);
     __m128 ja = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmpge_ps(t1, _mm_setzero_ps()));
     return static_cast<unsigned>(_mm_movemask_ps(ja));
