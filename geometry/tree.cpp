@@ -522,6 +522,12 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     size_t vorher = bytes;
     suchbaum::knoten* objknoten = hierarchie(teile, eintragzahl, &m);
     size_t binaer = bytes - vorher;
+    eintraege = neuefelder<eintrag>(eintragzahl, &bytes);
+    m.merke();
+    for (uint32_t i = 0; i < eintragzahl; i++) eintraege[i] = alle[teile[i].nr];
+    delete[] alle;
+    delete[] teile;
+    m.geht -= (sizeof(eintrag) + sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
     if (eintragzahl > 0) {
         uint32_t gzahl = 1, frei = 1;
         if (objknoten[0].anzahl == 0) gzahl = gruppenzaehlen(objknoten, 0);
@@ -532,11 +538,6 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     // The binary hierarchy served the build only.
     delete[] objknoten;
     bytes -= binaer;
-    eintraege = neuefelder<eintrag>(eintragzahl, &bytes);
-    m.merke();
-    for (uint32_t i = 0; i < eintragzahl; i++) eintraege[i] = alle[teile[i].nr];
-    delete[] alle;
-    delete[] teile;
     weite *= 1.0001f;
     spitze = std::max(m.spitze, bytes);
 }
