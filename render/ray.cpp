@@ -243,12 +243,19 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         stapel[sp] = 0;
         stapelt[sp++] = -INFINITY;
     }
-    while (sp > 0) {
-        --sp;
-        const uint32_t kind = stapel[sp];
-        float g = untergrenze(stapelt[sp]);
-        // Distances up to about 0.0032 count as 0: only prune beyond them.
-        if (bo != nullptr && g > bd && g > 0.004f) continue;
+    // The nearest child hit goes on at once, past the stack (and its pruning, which is no
+    // more than a saving).
+    bool direkt = false;
+    uint32_t kind = 0;
+    while (direkt || sp > 0) {
+        if (!direkt) {
+            --sp;
+            kind = stapel[sp];
+            float g = untergrenze(stapelt[sp]);
+            // Distances up to about 0.0032 count as 0: only prune beyond them.
+            if (bo != nullptr && g > bd && g > 0.004f) continue;
+        }
+        direkt = false;
         if (kind & suchbaum::BLATT) {
             uint32_t erster = (kind & ~suchbaum::BLATT) >> 3;
             for (uint32_t j = erster; j < erster + (kind & 7); j++) pruefe(b->eintraege[j]);
@@ -258,6 +265,7 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         float tein[4];
         unsigned treffer = endlich ? boxtreffer4<true>(v, k, tein) : boxtreffer4<false>(v, k, tein);
         treffer &= (1u << k.zahl) - 1;
+        if (treffer == 0) continue;
         // The nearer children on top.
         uint32_t reihe[4];
         unsigned n = 0;
@@ -267,10 +275,12 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
             for (; m > 0 && tein[reihe[m - 1]] < tein[j]; m--) reihe[m] = reihe[m - 1];
             reihe[m] = j;
         }
-        for (unsigned j = 0; j < n; j++) {
+        for (unsigned j = 0; j + 1 < n; j++) {
             stapel[sp] = k.kind[reihe[j]];
             stapelt[sp++] = tein[reihe[j]];
         }
+        kind = k.kind[reihe[n - 1]];
+        direkt = true;
     }
     // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
     if (nan) return false;
