@@ -304,6 +304,59 @@ suchbaum::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     return fertig;
 }
 
+// Groups of the binary hierarchy k below inner node i (the root when a leaf).
+uint32_t gruppenzaehlen(const suchbaum::knoten* k, uint32_t i) {
+    uint32_t n = 1;
+    for (uint32_t c = k[i].erster; c < k[i].erster + 2; c++) {
+        if (k[c].anzahl > 0) continue;
+        for (uint32_t e = k[c].erster; e < k[c].erster + 2; e++)
+            if (k[e].anzahl == 0) n += gruppenzaehlen(k, e);
+    }
+    return n;
+}
+
+// Group g from node i of the binary hierarchy: its children, or their children where they
+// are inner nodes; i itself when it is a leaf. Later groups go behind *frei.
+void gruppiere(const suchbaum::knoten* k, uint32_t i, suchbaum::gruppe* g, uint32_t n,
+               uint32_t* frei) {
+    uint32_t glied[4];
+    uint32_t zahl = 0;
+    if (k[i].anzahl > 0) {
+        glied[zahl++] = i;
+    } else {
+        for (uint32_t c = k[i].erster; c < k[i].erster + 2; c++) {
+            if (k[c].anzahl > 0) {
+                glied[zahl++] = c;
+            } else {
+                glied[zahl++] = k[c].erster;
+                glied[zahl++] = k[c].erster + 1;
+            }
+        }
+    }
+    suchbaum::gruppe& gr = g[n];
+    gr.zahl = zahl;
+    for (uint32_t j = 0; j < 4; j++) {
+        // Unused places hold a copy of the first; the search masks them out.
+        const suchbaum::knoten& u = k[glied[j < zahl ? j : 0]];
+        for (int a = 0; a < 3; a++) {
+            gr.lo[a][j] = u.box[a];
+            gr.hi[a][j] = u.box[3 + a];
+        }
+        gr.kehrr[j] = u.kehrr;
+        gr.kind[j] = 0;
+    }
+    for (uint32_t j = 0; j < zahl; j++) {
+        const suchbaum::knoten& u = k[glied[j]];
+        if (u.anzahl > 0) {
+            gr.kind[j] = suchbaum::BLATT | u.erster << 3 | u.anzahl;
+        } else {
+            uint32_t m = (*frei)++;
+            gr.kind[j] = m;
+            gruppiere(k, glied[j], g, m, frei);
+        }
+    }
+}
+
 void nummeriere(tree* t, tree** liste, uint32_t* k) {
     liste[(*k)++] = t;
     for (tree* c : t->kinder)
@@ -454,7 +507,7 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
             alle[rang] = eintrag{o, i, rang};
             bauteil b;
-            if (!objektbox(o, &b, &weite)) {
+            if (eintragzahl >= EINTRAEGE || !objektbox(o, &b, &weite)) {
                 immerbau[immerzahl++] = alle[rang];
                 continue;
             }
@@ -466,12 +519,25 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     std::copy(immerbau, immerbau + immerzahl, immer);
     delete[] immerbau;
     m.geht -= sizeof(eintrag) * (zahl > 0 ? zahl : 1);
-    objknoten = hierarchie(teile, eintragzahl, &m);
+    size_t vorher = bytes;
+    suchbaum::knoten* objknoten = hierarchie(teile, eintragzahl, &m);
+    size_t binaer = bytes - vorher;
     eintraege = neuefelder<eintrag>(eintragzahl, &bytes);
     m.merke();
     for (uint32_t i = 0; i < eintragzahl; i++) eintraege[i] = alle[teile[i].nr];
     delete[] alle;
     delete[] teile;
+    m.geht -= (sizeof(eintrag) + sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
+    if (eintragzahl > 0) {
+        uint32_t gzahl = 1, frei = 1;
+        if (objknoten[0].anzahl == 0) gzahl = gruppenzaehlen(objknoten, 0);
+        gruppen = neuefelder<gruppe>(gzahl, &bytes);
+        m.merke();
+        gruppiere(objknoten, 0, gruppen, 0, &frei);
+    }
+    // The binary hierarchy served the build only.
+    delete[] objknoten;
+    bytes -= binaer;
     weite *= 1.0001f;
     spitze = std::max(m.spitze, bytes);
 }
@@ -482,7 +548,7 @@ suchbaum::~suchbaum() {
     delete[] marke;
     delete[] geprueft;
     delete[] teilbaeume;
-    delete[] objknoten;
+    delete[] gruppen;
     delete[] eintraege;
     delete[] immer;
 }

@@ -82,8 +82,19 @@ public:
     // in its subtree (halb < 0: none there, halb infinite: not bounded), erster the node after
     // the subtree, anzahl 1 when its own sphere is finite, 2 when not, 0 without objects.
     knoten* teilbaeume = nullptr;
-    // Objects whose hit lies within their padded box; the others are tested for every ray.
-    knoten* objknoten = nullptr;
+    // Objects whose hit lies within their padded box; the others are tested for every ray. Their
+    // hierarchy has up to four children a node, the boxes side by side per coordinate so that
+    // one visit tests them all at once.
+    struct gruppe {
+        float lo[3][4];
+        float hi[3][4];
+        float kehrr[4];
+        uint32_t kind[4];  // a group's index, or BLATT | first entry << 3 | number of entries
+        uint32_t zahl;     // children in use
+    };
+    static const uint32_t BLATT = 0x80000000u;
+    static const uint32_t EINTRAEGE = 1u << 28;  // entries a leaf reference can address
+    gruppe* gruppen = nullptr;  // root first
     eintrag* eintraege = nullptr;
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
@@ -92,11 +103,10 @@ public:
     size_t bytes = 0;   // memory held
     size_t spitze = 0;  // memory held while building
 
-    // Deepest hierarchy the build makes; a stack of STAPEL entries always suffices.
     static const unsigned TIEFE = 48;
-    static const unsigned STAPEL = 2 * (TIEFE + 34);
-    uint32_t stapel[STAPEL];
-    float stapelt[STAPEL];
+    // Deepest hierarchy the build makes, halving lists of up to 2^32 objects beyond TIEFE; a
+    // group spans two of its levels and leaves at most three entries behind on the stack.
+    static const unsigned STAPEL = 3 * ((TIEFE + 32) / 2 + 1) + 1;
 
     explicit suchbaum(tree* w);
     ~suchbaum();

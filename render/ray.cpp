@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "geometry/obj.h"
 #include "geometry/tree.h"
@@ -52,6 +55,71 @@ inline bool boxtreffer(const strahl& r, const suchbaum::knoten& k, bool vorwaert
     float t1 = std::min(std::min(x1, y1), z1);
     *tein = t0;
     return t0 <= t1 && (!vorwaerts || t1 >= 0);
+}
+
+// The ray as the box test of four takes it, every figure in all four places.
+struct viererstrahl {
+#if defined(__SSE__)
+    __m128 s[3], kehr[3], pa, pq;
+    explicit viererstrahl(const strahl& r)
+        : s{_mm_set1_ps(r.s[0]), _mm_set1_ps(r.s[1]), _mm_set1_ps(r.s[2])},
+          kehr{_mm_set1_ps(r.kehr[0]), _mm_set1_ps(r.kehr[1]), _mm_set1_ps(r.kehr[2])},
+          pa(_mm_set1_ps(r.pa)), pq(_mm_set1_ps(r.pq)) {}
+#else
+    const strahl& r;
+    explicit viererstrahl(const strahl& q) : r(q) {}
+#endif
+};
+
+// boxtreffer for the four boxes of group k at once, each grown by its margin: per box a bit
+// when the line meets it not only behind S, and its entry parameter. The same operations in
+// the same order as boxtreffer, so the same figures: a slab's near plane is whichever of its
+// two gives the smaller parameter. Only an infinite slope (a tiny part of D, endlich false)
+// times a plane through S gives no figure: that slab then bounds nothing.
+template <bool endlich>
+inline unsigned boxtreffer4(const viererstrahl& v, const suchbaum::gruppe& k, float* tein) {
+#if defined(__SSE__)
+    __m128 p = _mm_add_ps(v.pa, _mm_mul_ps(v.pq, _mm_loadu_ps(k.kehrr)));
+    __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
+    auto achse = [&](int a) {
+        __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(k.lo[a]), p), v.s[a]), v.kehr[a]);
+        __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_loadu_ps(k.hi[a]), p), v.s[a]), v.kehr[a]);
+        if (endlich) {
+            t0 = _mm_max_ps(t0, _mm_min_ps(u, o));
+            t1 = _mm_min_ps(t1, _mm_max_ps(u, o));
+        } else {
+            __m128 zahl = _mm_cmpord_ps(u, o);
+            t0 = _mm_max_ps(t0, _mm_or_ps(_mm_and_ps(zahl, _mm_min_ps(u, o)),
+                                          _mm_andnot_ps(zahl, _mm_set1_ps(-INFINITY))));
+            t1 = _mm_min_ps(t1, _mm_or_ps(_mm_and_ps(zahl, _mm_max_ps(u, o)),
+                                          _mm_andnot_ps(zahl, _mm_set1_ps(INFINITY))));
+        }
+    };
+    // Written out: the loop would keep the ray's figures in memory.
+    achse(0);
+    achse(1);
+    achse(2);
+    _mm_storeu_ps(tein, t0);
+    __m128 ja = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmpge_ps(t1, _mm_setzero_ps()));
+    return static_cast<unsigned>(_mm_movemask_ps(ja));
+#else
+    const strahl& r = v.r;
+    unsigned treffer = 0;
+    for (int j = 0; j < 4; j++) {
+        float p = r.pa + r.pq * k.kehrr[j];
+        float t0 = -INFINITY, t1 = INFINITY;
+        for (int a = 0; a < 3; a++) {
+            float u = (k.lo[a][j] - p - r.s[a]) * r.kehr[a];
+            float o = (k.hi[a][j] + p - r.s[a]) * r.kehr[a];
+            if (!endlich && (u != u || o != o)) continue;
+            t0 = std::max(t0, std::min(u, o));
+            t1 = std::min(t1, std::max(u, o));
+        }
+        tein[j] = t0;
+        if (t0 <= t1 && t1 >= 0) treffer |= 1u << j;
+    }
+    return treffer;
+#endif
 }
 
 // The walk's node sphere test, tree::hit_object, with a = |D|^2: the discriminant in double
@@ -165,42 +233,54 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     auto untergrenze = [&](float t) { return t * r.laenge * (1 - 1e-5f) - 1e-5f * r.sbetrag; };
     r.pa = 2e-5f * sl + 1e-6f;
     r.pq = 1e-6f * sq;
+    // The stack lives here, not in b, so that its stores cannot alias the boxes.
+    uint32_t stapel[suchbaum::STAPEL];
+    float stapelt[suchbaum::STAPEL];
+    const viererstrahl v(r);
+    const bool endlich = std::isfinite(r.kehr[0]) && std::isfinite(r.kehr[1]) && std::isfinite(r.kehr[2]);
     unsigned sp = 0;
-    if (b->eintragzahl > 0 && boxtreffer(r, b->objknoten[0], true, &te)) {
-        b->stapel[sp] = 0;
-        b->stapelt[sp++] = te;
+    if (b->eintragzahl > 0) {
+        stapel[sp] = 0;
+        stapelt[sp++] = -INFINITY;
     }
-    while (sp > 0) {
-        --sp;
-        const suchbaum::knoten& k = b->objknoten[b->stapel[sp]];
-        float g = untergrenze(b->stapelt[sp]);
-        // Distances up to about 0.0032 count as 0: only prune beyond them.
-        if (bo != nullptr && g > bd && g > 0.004f) continue;
-        if (k.anzahl > 0) {
-            for (uint32_t j = k.erster; j < k.erster + k.anzahl; j++) pruefe(b->eintraege[j]);
+    // The nearest child hit goes on at once, past the stack (and its pruning, which is no
+    // more than a saving).
+    bool direkt = false;
+    uint32_t kind = 0;
+    while (direkt || sp > 0) {
+        if (!direkt) {
+            --sp;
+            kind = stapel[sp];
+            float g = untergrenze(stapelt[sp]);
+            // Distances up to about 0.0032 count as 0: only prune beyond them.
+            if (bo != nullptr && g > bd && g > 0.004f) continue;
+        }
+        direkt = false;
+        if (kind & suchbaum::BLATT) {
+            uint32_t erster = (kind & ~suchbaum::BLATT) >> 3;
+            for (uint32_t j = erster; j < erster + (kind & 7); j++) pruefe(b->eintraege[j]);
             continue;
         }
-        const suchbaum::knoten& k0 = b->objknoten[k.erster];
-        const suchbaum::knoten& k1 = b->objknoten[k.erster + 1];
-        float t0, t1;
-        bool h0 = boxtreffer(r, k0, true, &t0);
-        bool h1 = boxtreffer(r, k1, true, &t1);
-        // The nearer child on top.
-        if (h0 && h1 && t0 > t1) {
-            std::swap(t0, t1);
-            b->stapel[sp] = k.erster;
-            b->stapelt[sp++] = t1;
-            b->stapel[sp] = k.erster + 1;
-            b->stapelt[sp++] = t0;
-        } else if (h0 && h1) {
-            b->stapel[sp] = k.erster + 1;
-            b->stapelt[sp++] = t1;
-            b->stapel[sp] = k.erster;
-            b->stapelt[sp++] = t0;
-        } else if (h0 || h1) {
-            b->stapel[sp] = k.erster + (h0 ? 0 : 1);
-            b->stapelt[sp++] = h0 ? t0 : t1;
+        const suchbaum::gruppe& k = b->gruppen[kind];
+        float tein[4];
+        unsigned treffer = endlich ? boxtreffer4<true>(v, k, tein) : boxtreffer4<false>(v, k, tein);
+        treffer &= (1u << k.zahl) - 1;
+        if (treffer == 0) continue;
+        // The nearer children on top.
+        uint32_t reihe[4];
+        unsigned n = 0;
+        for (; treffer != 0; treffer &= treffer - 1) {
+            unsigned j = static_cast<unsigned>(__builtin_ctz(treffer));
+            unsigned m = n++;
+            for (; m > 0 && tein[reihe[m - 1]] < tein[j]; m--) reihe[m] = reihe[m - 1];
+            reihe[m] = j;
         }
+        for (unsigned j = 0; j + 1 < n; j++) {
+            stapel[sp] = k.kind[reihe[j]];
+            stapelt[sp++] = tein[reihe[j]];
+        }
+        kind = k.kind[reihe[n - 1]];
+        direkt = true;
     }
     // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
     if (nan) return false;

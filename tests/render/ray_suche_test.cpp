@@ -245,13 +245,16 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true) {
             cbyte b(c);
             l.bild.insert(l.bild.end(), {b.r, b.g, b.b});
         }
-    // Rays from anywhere, also from inside objects, along axes and with unnormalised directions.
+    // Rays from anywhere, also from inside objects, along axes, with tiny parts and with
+    // unnormalised directions.
     Zufall r(seed + 1);
     for (int i = 0; i < 300; i++) {
         vector S(r.gleich(-5, 5), r.gleich(-5, 5), r.gleich(0, 15));
         vector D(r.gleich(-1, 1), r.gleich(-1, 1), r.gleich(-1, 1));
         if (i % 7 == 0) D = vector(0, 0, i % 2 ? 1.0f : -1.0f);
         if (i % 11 == 0) D.y = 0;
+        // A part too small for its reciprocal to stay finite.
+        if (i % 13 == 0) D.x = i % 2 ? 1e-40f : -1e-41f;
         if (i % 5 == 0) D = D * 3.5f;
         vector P(9, 9, 9), N(9, 9, 9);
         float d = 99;
