@@ -372,7 +372,7 @@ uint32_t knotenzaehlen(const tree* t) {
 
 // The box that holds every point a hit test of o can report, with a margin for the rounding of
 // the hit point; false when o's hit may land anywhere (partners, unbounded, solver-made).
-bool objektbox(obj* o, bauteil* b, float* weite) {
+bool suchbox(obj* o, bauteil* b, float* weite) {
     if (o->partner != nullptr) return false;
     vector lo, hi;
     if (o->typ == 1) {
@@ -507,7 +507,7 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
             alle[rang] = eintrag{o, i, rang};
             bauteil b;
-            if (eintragzahl >= EINTRAEGE || !objektbox(o, &b, &weite)) {
+            if (eintragzahl >= EINTRAEGE || !suchbox(o, &b, &weite)) {
                 immerbau[immerzahl++] = alle[rang];
                 continue;
             }

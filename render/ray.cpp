@@ -134,6 +134,13 @@ inline bool kugeltreffer(const suchbaum::kugel& k, const tree* t, vector S, vect
     return t->hit_object(S, D);
 }
 
+// The walk's test of octree node i's sphere (anzahl 1: finite, 2: not bounded).
+inline bool knotentreffer(const suchbaum* b, uint32_t i, vector S, vector D, float a) {
+    const suchbaum::knoten& k = b->teilbaeume[i];
+    return k.anzahl == 1 ? kugeltreffer(b->kugeln[i], b->baumknoten[i], S, D, a)
+                         : k.anzahl == 2 && b->baumknoten[i]->hit_object(S, D);
+}
+
 }  // namespace
 
 // The nearest hit through the index beside the octree: the same object, point, normal,
@@ -186,11 +193,9 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
             i = k.erster;
             continue;
         }
-        tree* t = b->baumknoten[i];
-        if (k.anzahl == 1 ? kugeltreffer(b->kugeln[i], t, S, D, a)
-                          : k.anzahl == 2 && t->hit_object(S, D)) {
+        if (knotentreffer(b, i, S, D, a)) {
             b->marke[i] = stempel;
-            getroffen += t->anzahl;
+            getroffen += b->baumknoten[i]->anzahl;
         }
         i++;
     }
@@ -206,11 +211,7 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
             // Without statistics a node's sphere is tested once its first candidate comes up.
             if (suchstatistik || b->geprueft[e.blatt] == stempel) return;
             b->geprueft[e.blatt] = stempel;
-            const suchbaum::knoten& k = b->teilbaeume[e.blatt];
-            tree* t = b->baumknoten[e.blatt];
-            if (!(k.anzahl == 1 ? kugeltreffer(b->kugeln[e.blatt], t, S, D, a)
-                                : k.anzahl == 2 && t->hit_object(S, D)))
-                return;
+            if (!knotentreffer(b, e.blatt, S, D, a)) return;
             b->marke[e.blatt] = stempel;
         }
         ++objekttests;

@@ -167,24 +167,14 @@ TEST_F(Lampe, SmallSphereLeafAndWallLeafAreEquallyBright) {
     // The lit leaf whose centroid lies nearest the line through lamp and object.
     auto naechstes = [](obj* o, float* flaeche) {
         float best = 1e30f, licht = 0;
-        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst) {
-            std::vector<patchtree*> stapel{l->baum};
-            while (!stapel.empty()) {
-                patchtree* t = stapel.back();
-                stapel.pop_back();
-                if (!t->blatt()) {
-                    stapel.push_back(t->teil1);
-                    stapel.push_back(t->teil2);
-                    continue;
-                }
-                float q = t->mitte->x * t->mitte->x + t->mitte->y * t->mitte->y;
-                if (t->farbe.r > 0 && q < best) {
-                    best = q;
-                    licht = t->farbe.r;
-                    *flaeche = t->flaeche;
-                }
+        jedesblatt(o, [&](patchtree* t) {
+            float q = t->mitte->x * t->mitte->x + t->mitte->y * t->mitte->y;
+            if (t->farbe.r > 0 && q < best) {
+                best = q;
+                licht = t->farbe.r;
+                *flaeche = t->flaeche;
             }
-        }
+        });
         return licht;
     };
     float Awand = 0, Aball = 0;

@@ -184,17 +184,7 @@ TEST_F(Glanz, SkippingZeroLightKeepsEverySumAndCounter) {
         int blaetter = 0;
         for (obj* q : alle) {
             q->createpatches();
-            std::vector<patchtree*> stapel;
-            for (patchtreelist* l = q->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
-                stapel.push_back(l->baum);
-            while (!stapel.empty()) {
-                patchtree* t = stapel.back();
-                stapel.pop_back();
-                if (!t->blatt()) {
-                    stapel.push_back(t->teil1);
-                    stapel.push_back(t->teil2);
-                    continue;
-                }
+            jedesblatt(q, [&](patchtree* t) {
                 ++blaetter;
                 t->farbe = roh(gleich(0, 1.5f), gleich(0, 1.5f), gleich(0, 1.5f));
                 t->energie = gleich(0.05f, 3) * t->flaeche;
@@ -205,7 +195,7 @@ TEST_F(Glanz, SkippingZeroLightKeepsEverySumAndCounter) {
                 case 3: t->farbe.r = t->farbe.g = 0; break;  // blue light alone
                 case 4: t->farbe.g = -gleich(0, 1); break;
                 }
-            }
+            });
         }
         ASSERT_GT(blaetter, 40);
 

@@ -3,6 +3,8 @@
 #ifndef QUOLVE_TESTS_NETZSZENE_H
 #define QUOLVE_TESTS_NETZSZENE_H
 
+#include <vector>
+
 #include "radiosity/patches.h"
 #include "support/szene.h"
 
@@ -21,6 +23,25 @@ struct Radiosityzustand {
         pray.mehr = mehr;
     }
 };
+
+// Calls f for every leaf element of o's meshes: the roots in list order are stacked, then each
+// stack top is taken and its children stacked in turn.
+template <class F>
+void jedesblatt(obj* o, F f) {
+    std::vector<patchtree*> stapel;
+    for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+        stapel.push_back(l->baum);
+    while (!stapel.empty()) {
+        patchtree* t = stapel.back();
+        stapel.pop_back();
+        if (t->blatt()) {
+            f(t);
+            continue;
+        }
+        stapel.push_back(t->teil1);
+        stapel.push_back(t->teil2);
+    }
+}
 
 class Netzszene : public Szene {
 protected:
