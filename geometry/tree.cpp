@@ -304,46 +304,77 @@ suchbaum::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     return fertig;
 }
 
-// Groups of the binary hierarchy k below inner node i (the root when a leaf).
-uint32_t gruppenzaehlen(const suchbaum::knoten* k, uint32_t i) {
-    uint32_t n = 1;
-    for (uint32_t c = k[i].erster; c < k[i].erster + 2; c++) {
-        if (k[c].anzahl > 0) continue;
-        for (uint32_t e = k[c].erster; e < k[c].erster + 2; e++)
-            if (k[e].anzahl == 0) n += gruppenzaehlen(k, e);
+// The members of the group made from node i of the binary hierarchy: its children, then again
+// and again the two children of the inner member with the largest surface in place of it, up to
+// BREITE; i itself when it is a leaf.
+// Leaves below node i of the binary hierarchy, counted up to grenze + 1.
+uint32_t blaetter(const suchbaum::knoten* k, uint32_t i, uint32_t grenze) {
+    if (k[i].anzahl > 0) return 1;
+    uint32_t n = blaetter(k, k[i].erster, grenze);
+    return n > grenze ? n : n + blaetter(k, k[i].erster + 1, grenze - n);
+}
+
+// The members of the group made from node i of the binary hierarchy: its children, then again
+// and again the two children of the inner member with the largest surface in place of it, up to
+// BREITE; i itself when it is a leaf. A member with few leaves is opened only when all of them
+// then fit: split over two groups they would leave both half empty.
+uint32_t glieder(const suchbaum::knoten* k, uint32_t i, uint32_t* glied) {
+    const uint32_t B = suchbaum::BREITE;
+    if (k[i].anzahl > 0) {
+        glied[0] = i;
+        return 1;
     }
+    uint32_t zahl = 2;
+    glied[0] = k[i].erster;
+    glied[1] = k[i].erster + 1;
+    while (zahl < B) {
+        int best = -1;
+        float groesste = -1;
+        for (uint32_t j = 0; j < zahl; j++) {
+            const suchbaum::knoten& u = k[glied[j]];
+            if (u.anzahl > 0) continue;
+            float f = flaeche(u.box, u.box + 3);
+            if (f <= groesste) continue;
+            uint32_t n = blaetter(k, glied[j], B);
+            if (n <= B && zahl - 1 + n > B) continue;
+            groesste = f;
+            best = static_cast<int>(j);
+        }
+        if (best < 0) break;
+        uint32_t c = k[glied[best]].erster;
+        glied[best] = c;
+        glied[zahl++] = c + 1;
+    }
+    return zahl;
+}
+
+// Groups of the binary hierarchy k from node i down.
+uint32_t gruppenzaehlen(const suchbaum::knoten* k, uint32_t i) {
+    uint32_t glied[suchbaum::BREITE];
+    uint32_t zahl = glieder(k, i, glied);
+    uint32_t n = 1;
+    for (uint32_t j = 0; j < zahl; j++)
+        if (k[glied[j]].anzahl == 0) n += gruppenzaehlen(k, glied[j]);
     return n;
 }
 
-// Group g from node i of the binary hierarchy: its children, or their children where they
-// are inner nodes; i itself when it is a leaf. Later groups go behind *frei.
-void gruppiere(const suchbaum::knoten* k, uint32_t i, suchbaum::gruppe* g, uint32_t n,
+// Group n from node i of the binary hierarchy; later groups go behind *frei.
+void gruppiere(const suchbaum::knoten* k, uint32_t i, suchbaum::gruppe* g, float* gk, uint32_t n,
                uint32_t* frei) {
-    uint32_t glied[4];
-    uint32_t zahl = 0;
-    if (k[i].anzahl > 0) {
-        glied[zahl++] = i;
-    } else {
-        for (uint32_t c = k[i].erster; c < k[i].erster + 2; c++) {
-            if (k[c].anzahl > 0) {
-                glied[zahl++] = c;
-            } else {
-                glied[zahl++] = k[c].erster;
-                glied[zahl++] = k[c].erster + 1;
-            }
-        }
-    }
+    uint32_t glied[suchbaum::BREITE];
+    uint32_t zahl = glieder(k, i, glied);
     suchbaum::gruppe& gr = g[n];
-    gr.zahl = zahl;
-    for (uint32_t j = 0; j < 4; j++) {
-        // Unused places hold a copy of the first; the search masks them out.
-        const suchbaum::knoten& u = k[glied[j < zahl ? j : 0]];
+    for (uint32_t j = 0; j < suchbaum::BREITE; j++) {
+        for (int a = 0; a < 3; a++) gr.lo[a][j] = gr.hi[a][j] = NAN;
+        gr.kind[j] = 0;
+    }
+    gk[n] = k[i].kehrr;
+    for (uint32_t j = 0; j < zahl; j++) {
+        const suchbaum::knoten& u = k[glied[j]];
         for (int a = 0; a < 3; a++) {
             gr.lo[a][j] = u.box[a];
             gr.hi[a][j] = u.box[3 + a];
         }
-        gr.kehrr[j] = u.kehrr;
-        gr.kind[j] = 0;
     }
     for (uint32_t j = 0; j < zahl; j++) {
         const suchbaum::knoten& u = k[glied[j]];
@@ -352,7 +383,7 @@ void gruppiere(const suchbaum::knoten* k, uint32_t i, suchbaum::gruppe* g, uint3
         } else {
             uint32_t m = (*frei)++;
             gr.kind[j] = m;
-            gruppiere(k, glied[j], g, m, frei);
+            gruppiere(k, glied[j], g, gk, m, frei);
         }
     }
 }
@@ -529,11 +560,12 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     delete[] teile;
     m.geht -= (sizeof(eintrag) + sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
     if (eintragzahl > 0) {
-        uint32_t gzahl = 1, frei = 1;
-        if (objknoten[0].anzahl == 0) gzahl = gruppenzaehlen(objknoten, 0);
+        uint32_t frei = 1;
+        uint32_t gzahl = gruppenzaehlen(objknoten, 0);
         gruppen = neuefelder<gruppe>(gzahl, &bytes);
+        gruppenkehrr = neuefelder<float>(gzahl, &bytes);
         m.merke();
-        gruppiere(objknoten, 0, gruppen, 0, &frei);
+        gruppiere(objknoten, 0, gruppen, gruppenkehrr, 0, &frei);
     }
     // The binary hierarchy served the build only.
     delete[] objknoten;
@@ -549,6 +581,7 @@ suchbaum::~suchbaum() {
     delete[] geprueft;
     delete[] teilbaeume;
     delete[] gruppen;
+    delete[] gruppenkehrr;
     delete[] eintraege;
     delete[] immer;
 }

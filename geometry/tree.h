@@ -83,18 +83,18 @@ public:
     // the subtree, anzahl 1 when its own sphere is finite, 2 when not, 0 without objects.
     knoten* teilbaeume = nullptr;
     // Objects whose hit lies within their padded box; the others are tested for every ray. Their
-    // hierarchy has up to four children a node, the boxes side by side per coordinate so that
-    // one visit tests them all at once.
-    struct gruppe {
-        float lo[3][4];
-        float hi[3][4];
-        float kehrr[4];
-        uint32_t kind[4];  // a group's index, or BLATT | first entry << 3 | number of entries
-        uint32_t zahl;     // children in use
+    // hierarchy has up to BREITE children a node, the boxes side by side per coordinate so that
+    // one visit tests them all at once. A place not in use has NaN corners: no line meets it.
+    static const unsigned BREITE = 8;
+    struct alignas(32) gruppe {
+        float lo[3][BREITE];
+        float hi[3][BREITE];
+        uint32_t kind[BREITE];  // a group's index, or BLATT | first entry << 3 | number of entries
     };
     static const uint32_t BLATT = 0x80000000u;
     static const uint32_t EINTRAEGE = 1u << 28;  // entries a leaf reference can address
     gruppe* gruppen = nullptr;  // root first
+    float* gruppenkehrr = nullptr;  // per group the largest kehrr of its children's boxes
     eintrag* eintraege = nullptr;
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
@@ -105,8 +105,8 @@ public:
 
     static const unsigned TIEFE = 48;
     // Deepest hierarchy the build makes, halving lists of up to 2^32 objects beyond TIEFE; a
-    // group spans two of its levels and leaves at most three entries behind on the stack.
-    static const unsigned STAPEL = 3 * ((TIEFE + 32) / 2 + 1) + 1;
+    // group spans at least one of its levels and leaves at most BREITE - 1 entries on the stack.
+    static const unsigned STAPEL = (BREITE - 1) * (TIEFE + 32 + 1) + 1;
 
     explicit suchbaum(tree* w);
     ~suchbaum();

@@ -6,6 +6,10 @@
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define QUOLVE_AVX 1
+#endif
 
 #include "geometry/obj.h"
 #include "geometry/tree.h"
@@ -30,7 +34,7 @@ namespace {
 // A ray prepared for box tests.
 struct strahl {
     float s[3];
-    float kehr[3];  // 1/D, or a huge number where D has no part
+    float kehr[3];  // 1/D, at most 1e30 in size (also where D has no part)
     int nah[3];     // per axis the box plane the line enters by, and the one it leaves by
     int fern[3];
     float vz[3];    // sign of D
@@ -57,69 +61,92 @@ inline bool boxtreffer(const strahl& r, const suchbaum::knoten& k, bool vorwaert
     return t0 <= t1 && (!vorwaerts || t1 >= 0);
 }
 
-// The ray as the box test of four takes it, every figure in all four places.
-struct viererstrahl {
-#if defined(__SSE__)
-    __m128 s[3], kehr[3], pa, pq;
-    explicit viererstrahl(const strahl& r)
-        : s{_mm_set1_ps(r.s[0]), _mm_set1_ps(r.s[1]), _mm_set1_ps(r.s[2])},
-          kehr{_mm_set1_ps(r.kehr[0]), _mm_set1_ps(r.kehr[1]), _mm_set1_ps(r.kehr[2])},
-          pa(_mm_set1_ps(r.pa)), pq(_mm_set1_ps(r.pq)) {}
-#else
+// The ray as the group box test takes it: per axis where the near and far corners lie in a
+// group, and every figure in all four lanes. A slab's margin p becomes p * |1/D| in t.
+struct gruppenstrahl {
+    int nah[3], fern[3];  // offsets into a group's corners
+    float laenge, sbetrag;
     const strahl& r;
-    explicit viererstrahl(const strahl& q) : r(q) {}
+#if defined(__SSE__)
+    __m128 s[3], kehr[3], betrag[3];
+    explicit gruppenstrahl(const strahl& q)
+        : r(q),
+          s{_mm_set1_ps(q.s[0]), _mm_set1_ps(q.s[1]), _mm_set1_ps(q.s[2])},
+          kehr{_mm_set1_ps(q.kehr[0]), _mm_set1_ps(q.kehr[1]), _mm_set1_ps(q.kehr[2])},
+          betrag{_mm_set1_ps(std::fabs(q.kehr[0])), _mm_set1_ps(std::fabs(q.kehr[1])),
+                 _mm_set1_ps(std::fabs(q.kehr[2]))} {
+        ecken(q);
+    }
+#else
+    explicit gruppenstrahl(const strahl& q) : r(q) { ecken(q); }
 #endif
+    void ecken(const strahl& r) {
+        laenge = r.laenge;
+        sbetrag = r.sbetrag;
+        const int B = suchbaum::BREITE;
+        for (int a = 0; a < 3; a++) {
+            bool neg = r.kehr[a] < 0;
+            nah[a] = (neg ? 3 * B : 0) + B * a;
+            fern[a] = (neg ? 0 : 3 * B) + B * a;
+        }
+    }
 };
 
-// boxtreffer for the four boxes of group k at once, each grown by its margin: per box a bit
-// when the line meets it not only behind S, and its entry parameter. The same operations in
-// the same order as boxtreffer, so the same figures: a slab's near plane is whichever of its
-// two gives the smaller parameter. Only an infinite slope (a tiny part of D, endlich false)
-// times a plane through S gives no figure: that slab then bounds nothing.
-template <bool endlich>
-inline unsigned boxtreffer4(const viererstrahl& v, const suchbaum::gruppe& k, float* tein) {
+// Four boxes of group k from lane l on, each grown by its margin: per box a bit when the line
+// meets it not only behind S, and its entry parameter. The boxes hold every hit with room to
+// spare, so the rounding of these few operations cannot lose one. No figure is NaN but those of
+// a place not in use, and those stay NaN through every max and min (the NaN is the second
+// operand).
+inline unsigned boxtreffer4(const gruppenstrahl& v, const suchbaum::gruppe& k, float kehrr, int l, float* tein) {
+    const float* ecke = &k.lo[0][0] + l;
 #if defined(__SSE__)
-    __m128 p = _mm_add_ps(v.pa, _mm_mul_ps(v.pq, _mm_loadu_ps(k.kehrr)));
-    __m128 t0 = _mm_set1_ps(-INFINITY), t1 = _mm_set1_ps(INFINITY);
+    __m128 p = _mm_set1_ps(v.r.pa + v.r.pq * kehrr);
+    __m128 t0, t1;
     auto achse = [&](int a) {
-        __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(_mm_loadu_ps(k.lo[a]), p), v.s[a]), v.kehr[a]);
-        __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_add_ps(_mm_loadu_ps(k.hi[a]), p), v.s[a]), v.kehr[a]);
-        if (endlich) {
-            t0 = _mm_max_ps(t0, _mm_min_ps(u, o));
-            t1 = _mm_min_ps(t1, _mm_max_ps(u, o));
+        __m128 rand = _mm_mul_ps(p, v.betrag[a]);
+        __m128 u = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]), rand);
+        __m128 o = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]), rand);
+        if (a == 0) {
+            t0 = u;
+            t1 = o;
         } else {
-            __m128 zahl = _mm_cmpord_ps(u, o);
-            t0 = _mm_max_ps(t0, _mm_or_ps(_mm_and_ps(zahl, _mm_min_ps(u, o)),
-                                          _mm_andnot_ps(zahl, _mm_set1_ps(-INFINITY))));
-            t1 = _mm_min_ps(t1, _mm_or_ps(_mm_and_ps(zahl, _mm_max_ps(u, o)),
-                                          _mm_andnot_ps(zahl, _mm_set1_ps(INFINITY))));
+            t0 = _mm_max_ps(t0, u);
+            t1 = _mm_min_ps(t1, o);
         }
     };
     // Written out: the loop would keep the ray's figures in memory.
     achse(0);
     achse(1);
     achse(2);
-    _mm_storeu_ps(tein, t0);
+    _mm_store_ps(tein, t0);
     __m128 ja = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmpge_ps(t1, _mm_setzero_ps()));
     return static_cast<unsigned>(_mm_movemask_ps(ja));
 #else
     const strahl& r = v.r;
     unsigned treffer = 0;
     for (int j = 0; j < 4; j++) {
-        float p = r.pa + r.pq * k.kehrr[j];
-        float t0 = -INFINITY, t1 = INFINITY;
+        float p = r.pa + r.pq * kehrr;
+        float t0 = 0, t1 = 0;
         for (int a = 0; a < 3; a++) {
-            float u = (k.lo[a][j] - p - r.s[a]) * r.kehr[a];
-            float o = (k.hi[a][j] + p - r.s[a]) * r.kehr[a];
-            if (!endlich && (u != u || o != o)) continue;
-            t0 = std::max(t0, std::min(u, o));
-            t1 = std::min(t1, std::max(u, o));
+            float rand = p * std::fabs(r.kehr[a]);
+            float u = (ecke[v.nah[a] + j] - r.s[a]) * r.kehr[a] - rand;
+            float o = (ecke[v.fern[a] + j] - r.s[a]) * r.kehr[a] + rand;
+            t0 = a == 0 || u != u ? u : std::max(t0, u);
+            t1 = a == 0 || o != o ? o : std::min(t1, o);
         }
         tein[j] = t0;
         if (t0 <= t1 && t1 >= 0) treffer |= 1u << j;
     }
     return treffer;
 #endif
+}
+
+// All boxes of group k.
+inline unsigned gruppentreffer(const gruppenstrahl& v, const suchbaum::gruppe& k, float kehrr, float* tein) {
+    unsigned treffer = 0;
+    for (unsigned l = 0; l < suchbaum::BREITE; l += 4)
+        treffer |= boxtreffer4(v, k, kehrr, static_cast<int>(l), tein + l) << l;
+    return treffer;
 }
 
 // The walk's node sphere test, tree::hit_object, with a = |D|^2: the discriminant in double
@@ -140,6 +167,135 @@ inline bool knotentreffer(const suchbaum* b, uint32_t i, vector S, vector D, flo
     return k.anzahl == 1 ? kugeltreffer(b->kugeln[i], b->baumknoten[i], S, D, a)
                          : k.anzahl == 2 && b->baumknoten[i]->hit_object(S, D);
 }
+
+// Groups front to back from the root: every entry of a leaf whose box the ray meets goes to
+// pruefe, unless the box's entry lies beyond the best hit (bo, bd) found so far. The stack lives
+// here, not in the index, so that its stores cannot alias the boxes. The nearer children lie on
+// top; a group's nearest hit child goes on at once, past the stack.
+template <class Strahl, class Pruefe>
+inline __attribute__((always_inline)) void durchlaufe(const suchbaum* b, const Strahl& v, Pruefe& pruefe,
+                                                      obj* const& bo, const float& bd) {
+    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point.
+    const float laenge = v.laenge * (1 - 1e-5f), rest = 1e-5f * v.sbetrag;
+    uint32_t stapel[suchbaum::STAPEL];
+    float stapelt[suchbaum::STAPEL];
+    unsigned sp = 0;
+    uint32_t kind = 0;
+    for (;;) {
+        if (kind & suchbaum::BLATT) {
+            uint32_t erster = (kind & ~suchbaum::BLATT) >> 3;
+            for (uint32_t j = erster; j < erster + (kind & 7); j++) pruefe(b->eintraege[j]);
+        } else {
+            const suchbaum::gruppe& k = b->gruppen[kind];
+            alignas(32) float tein[suchbaum::BREITE];
+            unsigned treffer = gruppentreffer(v, k, b->gruppenkehrr[kind], tein);
+            if (treffer != 0) {
+                unsigned i = static_cast<unsigned>(__builtin_ctz(treffer));
+                treffer &= treffer - 1;
+                if (treffer == 0) {
+                    kind = k.kind[i];
+                    continue;
+                }
+                unsigned j = static_cast<unsigned>(__builtin_ctz(treffer));
+                treffer &= treffer - 1;
+                if (tein[j] < tein[i]) std::swap(i, j);
+                if (treffer == 0) {
+                    stapel[sp] = k.kind[j];
+                    stapelt[sp++] = tein[j];
+                    kind = k.kind[i];
+                    continue;
+                }
+                // More: all onto the stack, sorted, and the nearest taken off.
+                unsigned unten = sp;
+                stapel[sp] = k.kind[j];
+                stapelt[sp++] = tein[j];
+                stapel[sp] = k.kind[i];
+                stapelt[sp++] = tein[i];
+                for (; treffer != 0; treffer &= treffer - 1) {
+                    unsigned c = static_cast<unsigned>(__builtin_ctz(treffer));
+                    unsigned m = sp++;
+                    for (; m > unten && stapelt[m - 1] < tein[c]; m--) {
+                        stapel[m] = stapel[m - 1];
+                        stapelt[m] = stapelt[m - 1];
+                    }
+                    stapel[m] = k.kind[c];
+                    stapelt[m] = tein[c];
+                }
+                kind = stapel[--sp];
+                continue;
+            }
+        }
+        // The next box from the stack whose entry lies not beyond the best hit. Distances up to
+        // about 0.0032 count as 0: only prune beyond them.
+        for (;;) {
+            if (sp == 0) return;
+            --sp;
+            float g = stapelt[sp] * laenge - rest;
+            if (bo == nullptr || !(g > bd && g > 0.004f)) break;
+        }
+        kind = stapel[sp];
+    }
+}
+
+#if defined(QUOLVE_AVX)
+// The same with all eight boxes of a group in one register, where the processor has it.
+#pragma GCC push_options
+#pragma GCC target("avx")
+struct avxstrahl {
+    int nah[3], fern[3];
+    float laenge, sbetrag;
+    float pa, pq;
+    __m256 s[3], kehr[3], betrag[3];
+};
+
+inline unsigned gruppentreffer(const avxstrahl& v, const suchbaum::gruppe& k, float kehrr, float* tein) {
+    const float* ecke = &k.lo[0][0];
+    __m256 p = _mm256_set1_ps(v.pa + v.pq * kehrr);
+    __m256 t0, t1;
+    auto achse = [&](int a) {
+        __m256 rand = _mm256_mul_ps(p, v.betrag[a]);
+        __m256 u = _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]), rand);
+        __m256 o = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]), rand);
+        if (a == 0) {
+            t0 = u;
+            t1 = o;
+        } else {
+            t0 = _mm256_max_ps(t0, u);
+            t1 = _mm256_min_ps(t1, o);
+        }
+    };
+    achse(0);
+    achse(1);
+    achse(2);
+    _mm256_store_ps(tein, t0);
+    __m256 ja = _mm256_and_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ), _mm256_cmp_ps(t1, _mm256_setzero_ps(), _CMP_GE_OQ));
+    return static_cast<unsigned>(_mm256_movemask_ps(ja));
+}
+
+template <class Pruefe>
+__attribute__((noinline)) void durchlaufeavx(const suchbaum* b, const strahl& r, Pruefe& pruefe,
+                                                          obj* const& bo, const float& bd) {
+    avxstrahl v;
+    for (int a = 0; a < 3; a++) {
+        v.s[a] = _mm256_set1_ps(r.s[a]);
+        v.kehr[a] = _mm256_set1_ps(r.kehr[a]);
+        v.betrag[a] = _mm256_set1_ps(std::fabs(r.kehr[a]));
+    }
+    v.pa = r.pa;
+    v.pq = r.pq;
+    v.laenge = r.laenge;
+    v.sbetrag = r.sbetrag;
+    const int B = suchbaum::BREITE;
+    for (int a = 0; a < 3; a++) {
+        bool neg = r.kehr[a] < 0;
+        v.nah[a] = (neg ? 3 * B : 0) + B * a;
+        v.fern[a] = (neg ? 0 : 3 * B) + B * a;
+    }
+    durchlaufe(b, v, pruefe, bo, bd);
+}
+#pragma GCC pop_options
+
+#endif
 
 }  // namespace
 
@@ -166,7 +322,8 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         r.vz[i] = neg ? -1.0f : 1.0f;
         // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every
         // hit well away from a slab face, and such a face lies far beyond any hit.
-        r.kehr[i] = d3[i] != 0 ? 1 / d3[i] : 1e30f;
+        float k = d3[i] != 0 ? 1 / d3[i] : 1e30f;
+        r.kehr[i] = std::fabs(k) <= 1e30f ? k : std::copysign(1e30f, d3[i]);
     }
     r.laenge = std::sqrt(a);
     float sl = std::sqrt(dot(S, S)) * 1.0001f;
@@ -230,58 +387,15 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         }
     };
     for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
-    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point.
-    auto untergrenze = [&](float t) { return t * r.laenge * (1 - 1e-5f) - 1e-5f * r.sbetrag; };
     r.pa = 2e-5f * sl + 1e-6f;
     r.pq = 1e-6f * sq;
-    // The stack lives here, not in b, so that its stores cannot alias the boxes.
-    uint32_t stapel[suchbaum::STAPEL];
-    float stapelt[suchbaum::STAPEL];
-    const viererstrahl v(r);
-    const bool endlich = std::isfinite(r.kehr[0]) && std::isfinite(r.kehr[1]) && std::isfinite(r.kehr[2]);
-    unsigned sp = 0;
     if (b->eintragzahl > 0) {
-        stapel[sp] = 0;
-        stapelt[sp++] = -INFINITY;
-    }
-    // The nearest child hit goes on at once, past the stack (and its pruning, which is no
-    // more than a saving).
-    bool direkt = false;
-    uint32_t kind = 0;
-    while (direkt || sp > 0) {
-        if (!direkt) {
-            --sp;
-            kind = stapel[sp];
-            float g = untergrenze(stapelt[sp]);
-            // Distances up to about 0.0032 count as 0: only prune beyond them.
-            if (bo != nullptr && g > bd && g > 0.004f) continue;
-        }
-        direkt = false;
-        if (kind & suchbaum::BLATT) {
-            uint32_t erster = (kind & ~suchbaum::BLATT) >> 3;
-            for (uint32_t j = erster; j < erster + (kind & 7); j++) pruefe(b->eintraege[j]);
-            continue;
-        }
-        const suchbaum::gruppe& k = b->gruppen[kind];
-        float tein[4];
-        unsigned treffer = endlich ? boxtreffer4<true>(v, k, tein) : boxtreffer4<false>(v, k, tein);
-        treffer &= (1u << k.zahl) - 1;
-        if (treffer == 0) continue;
-        // The nearer children on top.
-        uint32_t reihe[4];
-        unsigned n = 0;
-        for (; treffer != 0; treffer &= treffer - 1) {
-            unsigned j = static_cast<unsigned>(__builtin_ctz(treffer));
-            unsigned m = n++;
-            for (; m > 0 && tein[reihe[m - 1]] < tein[j]; m--) reihe[m] = reihe[m - 1];
-            reihe[m] = j;
-        }
-        for (unsigned j = 0; j + 1 < n; j++) {
-            stapel[sp] = k.kind[reihe[j]];
-            stapelt[sp++] = tein[reihe[j]];
-        }
-        kind = k.kind[reihe[n - 1]];
-        direkt = true;
+#if defined(QUOLVE_AVX)
+        if (breitsuche)
+            durchlaufeavx(b, r, pruefe, bo, bd);
+        else
+#endif
+            durchlaufe(b, gruppenstrahl(r), pruefe, bo, bd);
     }
     // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
     if (nan) return false;
@@ -429,6 +543,11 @@ color ray::diffglanz(vector P, vector D, vector N, obj* o) {
 
 bool glanzsparen = true;
 bool suchstatistik = true;
+#if defined(QUOLVE_AVX)
+bool breitsuche = __builtin_cpu_supports("avx");
+#else
+bool breitsuche = false;
+#endif
 
 // What a search from S along D adds to the counters (the nodes it visits, the objects of the
 // nodes whose sphere it misses), without testing a single object.

@@ -104,6 +104,10 @@ extern bool glanzsparen;
 // tests a node's sphere only when one of its objects is a candidate (same hits, no counts).
 extern bool suchstatistik;
 
+// The search tests the eight boxes of a group in one AVX register where the processor has it,
+// else in two SSE halves; the same answers either way. Only ever set to false.
+extern bool breitsuche;
+
 // Object tests made by nearest-hit searches, for the benchmark.
 extern unsigned long long objekttests;
 

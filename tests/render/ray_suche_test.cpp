@@ -229,11 +229,14 @@ void kugelformen(tree* t, std::vector<Kugelform>* k) {
 }
 
 // One render of the world and a set of single rays, with the index (mit) or the walk; the
-// index with or without the statistics.
-Lauf laufen(bool mit, unsigned seed, bool statistik = true) {
+// index with or without the statistics, and with a group's boxes tested in one register where
+// the processor can (breit) or in halves.
+Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
     suchbaum* index = psuche;
     if (!mit) psuche = nullptr;
     suchstatistik = statistik;
+    const bool breitvorher = breitsuche;
+    breitsuche = breitsuche && breit;
     Lauf l;
     pray.gespart = 0;
     pray.mehr = 0;
@@ -283,6 +286,7 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true) {
     l.mehr = pray.mehr;
     psuche = index;
     suchstatistik = true;
+    breitsuche = breitvorher;
     return l;
 }
 
@@ -327,8 +331,8 @@ TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
     for (size_t i = 0; i < neu.treffer.size(); i++)
         EXPECT_TRUE(neu.treffer[i] == alt.treffer[i]) << "seed " << seed << " ray " << i;
 
-    // As batch mode searches: no counts, the same hits.
-    Lauf ohne = laufen(true, seed, false);
+    // As batch mode searches: no counts, the same hits; here with the group test in halves.
+    Lauf ohne = laufen(true, seed, false, false);
     EXPECT_EQ(ohne.bild, alt.bild) << "seed " << seed;
     EXPECT_EQ(ohne.gespart, 0u);
     EXPECT_EQ(ohne.mehr, 0u);
