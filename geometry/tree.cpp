@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "geometry/cone.h"
@@ -10,6 +11,7 @@
 #include "geometry/sphere.h"
 
 tree* ptree = nullptr;
+
 suchbaum* psuche = nullptr;
 
 // The object's box for the octree: its primitive's, but a cylinder or cone reaches as far as its
@@ -562,6 +564,7 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     if (eintragzahl > 0) {
         uint32_t frei = 1;
         uint32_t gzahl = gruppenzaehlen(objknoten, 0);
+        gruppenzahl = gzahl;
         gruppen = neuefelder<gruppe>(gzahl, &bytes);
         gruppenkehrr = neuefelder<float>(gzahl, &bytes);
         m.merke();
@@ -574,6 +577,134 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     spitze = std::max(m.spitze, bytes);
 }
 
+namespace {
+
+// The cells on face f of the lines from S through box lo..hi (worked in double, where the
+// figures are as good as exact), as a range of columns and rows; false when none.
+bool flecken(const double* lo, const double* hi, const double* S, int m, double vz, double nah,
+             uint32_t seite, uint32_t* spalten, uint32_t* zeilen) {
+    int a1 = (m + 1) % 3, a2 = (m + 2) % 3;
+    double wmin = INFINITY, wmax = -INFINITY, umin = INFINITY, umax = -INFINITY, vmin = INFINITY,
+           vmax = -INFINITY;
+    for (int e = 0; e < 8; e++) {
+        double c[3];
+        for (int a = 0; a < 3; a++) c[a] = (e >> a & 1) ? hi[a] : lo[a];
+        double w = vz * (c[m] - S[m]);
+        wmin = std::min(wmin, w);
+        wmax = std::max(wmax, w);
+        if (w > 0) {
+            double u = (c[a1] - S[a1]) / w, v = (c[a2] - S[a2]) / w;
+            umin = std::min(umin, u);
+            umax = std::max(umax, u);
+            vmin = std::min(vmin, v);
+            vmax = std::max(vmax, v);
+        }
+    }
+    if (wmax < -nah) return false;  // wholly behind this face
+    if (!(wmin > nah)) {
+        // Across the plane through S, or close to it: every direction of the face.
+        umin = vmin = -1;
+        umax = vmax = 1;
+    }
+    // The ray's own quotient and cell are worked in float: a millionth covers their rounding.
+    const double eps = 1e-6;
+    umin -= eps;
+    vmin -= eps;
+    umax += eps;
+    vmax += eps;
+    if (umin > 1 || vmin > 1 || umax < -1 || vmax < -1) return false;
+    double halb = 0.5 * seite;
+    auto index = [&](double x) {
+        double i = std::floor((std::max(-1.0, std::min(1.0, x)) + 1) * halb);
+        return static_cast<uint32_t>(std::min(i, static_cast<double>(seite - 1)));
+    };
+    spalten[0] = index(umin);
+    spalten[1] = index(umax);
+    zeilen[0] = index(vmin);
+    zeilen[1] = index(vmax);
+    return true;
+}
+
+}  // namespace
+
+bool suchbaum::zaehle(vector S, vector D) {
+    uint32_t s[3];
+    std::memcpy(s, &S, sizeof s);
+    auto gleich = [&](const uint32_t* t) { return t[0] == s[0] && t[1] == s[1] && t[2] == s[2]; };
+    ++uhr;
+    // Count the origin; the few most frequent keep their places, the rest wear each other out.
+    kandidat* k = nullptr;
+    for (kandidat& c : kandidaten)
+        if (c.zahl > 0 && gleich(c.s)) k = &c;
+    if (k == nullptr)
+        for (kandidat& c : kandidaten)
+            if (c.zahl == 0) {
+                k = &c;
+                std::memcpy(k->s, s, sizeof s);
+                break;
+            }
+    if (k == nullptr) {
+        for (kandidat& c : kandidaten) c.zahl--;
+        return false;
+    }
+    // Worth building once the origin has sent some rays per box.
+    if (++k->zahl < 64 + eintragzahl / 2) return false;
+    k->zahl = 0;
+    maske* m = &masken[0];
+    for (maske& x : masken)
+        if (x.alter < m->alter) m = &x;
+    uint32_t seite = 64;
+    while (seite < 1024 && static_cast<double>(seite) * seite < 16.0 * eintragzahl) seite *= 2;
+    size_t woerter = 6 * static_cast<size_t>(seite) * seite / 64;
+    if (m->seite != seite) {
+        uint64_t* neu = new (std::nothrow) uint64_t[woerter];
+        if (neu == nullptr) return false;  // no mask then: the search goes on without
+        if (m->bits != nullptr) bytes -= 6 * static_cast<size_t>(m->seite) * m->seite / 8;
+        delete[] m->bits;
+        m->bits = neu;
+        bytes += woerter * 8;
+        spitze = std::max(spitze, bytes);
+    }
+    m->seite = seite;
+    std::memcpy(m->s, s, sizeof s);
+    m->alter = ++uhr;
+    std::fill(m->bits, m->bits + woerter, uint64_t(0));
+    float pa, pq;
+    suchrand(S, weite, &pa, &pq);
+    const double so[3] = {S.x, S.y, S.z};
+    // Boxes this close to the plane through S on a face's axis count as across it: a hit
+    // reported a hair behind S goes with every direction.
+    const double nah = 1e-4 * (1 + std::max({std::fabs(so[0]), std::fabs(so[1]), std::fabs(so[2])}));
+    const uint32_t B = BREITE;
+    for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
+        const gruppe& gr = gruppen[g];
+        float p = pa + pq * gruppenkehrr[g];
+        for (uint32_t j = 0; j < B; j++) {
+            if (!(gr.kind[j] & BLATT)) continue;
+            double lo[3], hi[3];
+            for (int a = 0; a < 3; a++) {
+                lo[a] = static_cast<double>(gr.lo[a][j]) - p;
+                hi[a] = static_cast<double>(gr.hi[a][j]) + p;
+            }
+            for (int f = 0; f < 6; f++) {
+                uint32_t sp[2], ze[2];
+                if (!flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, sp, ze)) continue;
+                for (uint32_t z = ze[0]; z <= ze[1]; z++) {
+                    uint64_t zeile = (static_cast<uint64_t>(f) * seite + z) * seite;
+                    for (uint64_t i = zeile + sp[0]; i <= zeile + sp[1];) {
+                        uint64_t ende = std::min(zeile + sp[1], (i | 63));
+                        uint64_t breite = ende - i + 1;
+                        uint64_t maske = breite == 64 ? ~uint64_t(0) : ((uint64_t(1) << breite) - 1) << (i & 63);
+                        m->bits[i >> 6] |= maske;
+                        i = ende + 1;
+                    }
+                }
+            }
+        }
+    }
+    return !m->frei(D);
+}
+
 suchbaum::~suchbaum() {
     delete[] baumknoten;
     delete[] kugeln;
@@ -582,6 +713,7 @@ suchbaum::~suchbaum() {
     delete[] teilbaeume;
     delete[] gruppen;
     delete[] gruppenkehrr;
+    for (maske& m : masken) delete[] m.bits;
     delete[] eintraege;
     delete[] immer;
 }

@@ -2,8 +2,10 @@
 #ifndef QUOLVE_GEOMETRY_TREE_H
 #define QUOLVE_GEOMETRY_TREE_H
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "geometry/obj.h"
 
@@ -95,6 +97,7 @@ public:
     static const uint32_t EINTRAEGE = 1u << 28;  // entries a leaf reference can address
     gruppe* gruppen = nullptr;  // root first
     float* gruppenkehrr = nullptr;  // per group the largest kehrr of its children's boxes
+    uint32_t gruppenzahl = 0;
     eintrag* eintraege = nullptr;
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
@@ -102,6 +105,53 @@ public:
     float weite = 0;    // farthest reach from the origin of a sphere or box below
     size_t bytes = 0;   // memory held
     size_t spitze = 0;  // memory held while building
+
+    // For a ray origin that comes up again and again (the eye, a lamp): which directions from
+    // it can meet a box of the hierarchy at all, as cells on the six faces of a cube around it.
+    struct maske {
+        uint32_t s[3];  // the origin's bits
+        uint32_t seite = 0;  // cells along a face's side; 0: not in use
+        uint64_t* bits = nullptr;
+        uint64_t alter = 0;
+        // The cell the direction D meets on the face of its largest part; true when a box may
+        // lie that way.
+        bool frei(vector D) const {
+            const float d[3] = {D.x, D.y, D.z};
+            float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+            int m = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
+            float n = std::fabs(d[m]);
+            // |u|, |v| <= 1: no quotient exceeds its divisor.
+            float u = d[(m + 1) % 3] / n, v = d[(m + 2) % 3] / n;
+            float halb = 0.5f * static_cast<float>(seite);
+            uint32_t iu = static_cast<uint32_t>((u + 1.0f) * halb), iv = static_cast<uint32_t>((v + 1.0f) * halb);
+            iu = iu < seite ? iu : seite - 1;
+            iv = iv < seite ? iv : seite - 1;
+            uint64_t f = 2 * static_cast<uint64_t>(m) + (d[m] < 0);
+            uint64_t i = (f * seite + iv) * seite + iu;
+            return bits[i >> 6] >> (i & 63) & 1;
+        }
+    };
+    static const unsigned MASKEN = 2;
+    static const unsigned KANDIDATEN = 4;
+    maske masken[MASKEN];
+    // Origins counted towards a mask (the most frequent few survive) and a clock for the oldest.
+    struct kandidat {
+        uint32_t s[3];
+        uint32_t zahl;
+    };
+    kandidat kandidaten[KANDIDATEN] = {};
+    uint64_t uhr = 0;
+    // True when the ray from S along D can meet no box of the hierarchy.
+    bool leer(vector S, vector D) {
+        for (maske& m : masken)
+            if (m.seite != 0 && std::memcmp(m.s, &S, sizeof m.s) == 0) {
+                m.alter = uhr;
+                return !m.frei(D);
+            }
+        return zaehle(S, D);
+    }
+    // Counts S towards a mask and builds one when S has come up often enough.
+    bool zaehle(vector S, vector D);
 
     static const unsigned TIEFE = 48;
     // Deepest hierarchy the build makes, halving lists of up to 2^32 objects beyond TIEFE; a
@@ -113,6 +163,14 @@ public:
     suchbaum(const suchbaum&) = delete;
     suchbaum& operator=(const suchbaum&) = delete;
 };
+
+// Margins the origin S of a ray adds to every box of the hierarchy: a box grows by
+// pa + pq * kehrr. weite as in suchbaum.
+inline void suchrand(vector S, float weite, float* pa, float* pq) {
+    float sl = std::sqrt(dot(S, S)) * 1.0001f;
+    *pa = 2e-5f * sl + 1e-6f;
+    *pq = 1e-6f * (sl * (sl + 2 * weite));
+}
 
 // The index of ptree, or null (then searches walk the octree). Deleting its root deletes it.
 extern suchbaum* psuche;

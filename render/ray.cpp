@@ -387,9 +387,8 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         }
     };
     for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
-    r.pa = 2e-5f * sl + 1e-6f;
-    r.pq = 1e-6f * sq;
-    if (b->eintragzahl > 0) {
+    suchrand(S, b->weite, &r.pa, &r.pq);
+    if (b->eintragzahl > 0 && !b->leer(S, D)) {
 #if defined(QUOLVE_AVX)
         if (breitsuche)
             durchlaufeavx(b, r, pruefe, bo, bd);

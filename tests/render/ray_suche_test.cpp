@@ -207,6 +207,7 @@ struct Lauf {
     std::vector<unsigned char> bild;
     std::vector<Treffer> treffer;
     uint32_t gespart = 0, mehr = 0;
+    int masken = 0;  // direction masks the index holds afterwards
 };
 
 const int BREITE = 20, HOEHE = 15;
@@ -263,6 +264,26 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
         float d = 99;
         obj* o = pray.show_trace(ptree, S, D, &P, &N, &d);
         l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
+    }
+    // Rays from the eye and from a lamp's place in every direction, also along the cube's
+    // edges and diagonals, where the index keeps a mask of the directions with boxes.
+    const vector ursprung[2] = {vector(0, 0, 0), vector(r.gleich(-3, 3), r.gleich(-3, 3), r.gleich(0, 6))};
+    for (int i = 0; i < 600; i++) {
+        vector D(r.gleich(-1, 1), r.gleich(-1, 1), r.gleich(-1, 1));
+        if (i % 9 == 0) D.x = D.z;
+        if (i % 9 == 1) D = vector(D.y, D.y, -D.y);
+        if (i % 9 == 2) D.z = 0;
+        // (Directions too short for the index go to the walk, which would count in batch mode.)
+        if (dot(D, D) < 0.01f) D = vector(0.3f, -0.2f, 1);
+        vector P(9, 9, 9), N(9, 9, 9);
+        float d = 99;
+        obj* o = pray.show_trace(ptree, ursprung[i % 2], D, &P, &N, &d);
+        l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
+    }
+    if (mit) {
+        int masken = 0;
+        for (const suchbaum::maske& m : psuche->masken) masken += m.seite != 0;
+        l.masken = masken;
     }
     // Rays from near and far that pass a sphere at its radius, give or take a few ulps, where it
     // touches its box.
@@ -325,6 +346,7 @@ TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
     Lauf neu = laufen(true, seed);
     Lauf alt = laufen(false, seed);
     EXPECT_EQ(neu.bild, alt.bild) << "seed " << seed;
+    EXPECT_GE(neu.masken, 1) << "seed " << seed;
     EXPECT_EQ(neu.gespart, alt.gespart) << "seed " << seed;
     EXPECT_EQ(neu.mehr, alt.mehr) << "seed " << seed;
     ASSERT_EQ(neu.treffer.size(), alt.treffer.size());
