@@ -403,6 +403,12 @@ uint32_t knotenzaehlen(const tree* t) {
     return n;
 }
 
+// How far beyond its surface a sphere's hit test may report a hit, for a ray from the origin.
+float kugelzugabe(const sphere* s) {
+    float l = abs(s->mitte) + s->radius;
+    return 1e-6f * l * l * (1 / s->radius) + 1e-5f * l + 1e-6f;
+}
+
 // The box that holds every point a hit test of o can report, with a margin for the rounding of
 // the hit point; false when o's hit may land anywhere (partners, unbounded, solver-made).
 bool suchbox(obj* o, bauteil* b, float* weite) {
@@ -421,7 +427,7 @@ bool suchbox(obj* o, bauteil* b, float* weite) {
         // the part that the ray's origin brings.
         float l = abs(s->mitte) + s->radius;
         *weite = std::max(*weite, l);
-        float z = 1e-6f * l * l * b->kehrr + 1e-5f * l + 1e-6f;
+        float z = kugelzugabe(s);
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
     } else if (o->typ == 0) {
@@ -584,28 +590,39 @@ namespace {
 bool flecken(const double* lo, const double* hi, const double* S, int m, double vz, double nah,
              uint32_t seite, uint32_t* spalten, uint32_t* zeilen) {
     int a1 = (m + 1) % 3, a2 = (m + 2) % 3;
-    double wmin = INFINITY, wmax = -INFINITY, umin = INFINITY, umax = -INFINITY, vmin = INFINITY,
-           vmax = -INFINITY;
-    for (int e = 0; e < 8; e++) {
-        double c[3];
-        for (int a = 0; a < 3; a++) c[a] = (e >> a & 1) ? hi[a] : lo[a];
-        double w = vz * (c[m] - S[m]);
-        wmin = std::min(wmin, w);
-        wmax = std::max(wmax, w);
-        if (w > 0) {
-            double u = (c[a1] - S[a1]) / w, v = (c[a2] - S[a2]) / w;
-            umin = std::min(umin, u);
-            umax = std::max(umax, u);
-            vmin = std::min(vmin, v);
-            vmax = std::max(vmax, v);
+    // Distance from S to the box.
+    double abstand = 0;
+    for (int a = 0; a < 3; a++) {
+        double x = std::max({lo[a] - S[a], S[a] - hi[a], 0.0});
+        abstand += x * x;
+    }
+    abstand = std::sqrt(abstand);
+    // Along the face's axis the box reaches from wlo to whi ahead of S.
+    double wlo = vz > 0 ? lo[m] - S[m] : S[m] - hi[m];
+    double whi = vz > 0 ? hi[m] - S[m] : S[m] - lo[m];
+    double umin = -1, umax = 1, vmin = -1, vmax = 1;
+    if (abstand > 4 * nah) {
+        // A point of the box less than half its distance ahead lies off the face (|u| or |v|
+        // beyond 1): only the rest counts.
+        double w0 = 0.5 * abstand;
+        if (whi < w0) return false;
+        wlo = std::max(wlo, w0);
+        umin = vmin = INFINITY;
+        umax = vmax = -INFINITY;
+        const double w[2] = {wlo, whi};
+        for (int e = 0; e < 8; e++) {
+            double x = ((e & 1) ? hi[a1] : lo[a1]) - S[a1];
+            double y = ((e & 2) ? hi[a2] : lo[a2]) - S[a2];
+            double t = w[e >> 2];
+            umin = std::min(umin, x / t);
+            umax = std::max(umax, x / t);
+            vmin = std::min(vmin, y / t);
+            vmax = std::max(vmax, y / t);
         }
+    } else if (whi < -nah) {
+        return false;  // close by but wholly behind this face
     }
-    if (wmax < -nah) return false;  // wholly behind this face
-    if (!(wmin > nah)) {
-        // Across the plane through S, or close to it: every direction of the face.
-        umin = vmin = -1;
-        umax = vmax = 1;
-    }
+    // (Close to S every direction of the face counts: a hit may be reported a hair behind S.)
     // The ray's own quotient and cell are worked in float: a millionth covers their rounding.
     const double eps = 1e-6;
     umin -= eps;
@@ -624,6 +641,40 @@ bool flecken(const double* lo, const double* hi, const double* S, int m, double 
     zeilen[1] = index(vmax);
     return true;
 }
+
+// The directions from S that meet a sphere grown by its hit tolerance and the ray's margin p:
+// a cone around the way to its centre.
+struct kegel {
+    double achse[3];  // unit
+    double sinus, kosinus;  // of the cone's half angle
+    bool setze(const sphere* s, float p, const double* S, double nah) {
+        double r = static_cast<double>(s->radius) + kugelzugabe(s) + p;
+        double w[3] = {s->mitte.x - S[0], s->mitte.y - S[1], s->mitte.z - S[2]};
+        double d = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        // Close by, or wide: the box will do.
+        if (!(d > 2 * (r + nah))) return false;
+        for (int a = 0; a < 3; a++) achse[a] = w[a] / d;
+        sinus = r / d;
+        kosinus = std::sqrt(1 - sinus * sinus);
+        return true;
+    }
+    // Whether a direction within cell (u, v) of face f can lie in the cone. No direction of a
+    // cell is farther from its centre's than half the cell's diagonal on the face (the cube's
+    // faces only ever stretch angles), and the ray's own cell is off by at most a millionth.
+    // sb, cb: sine and cosine of that half diagonal, as an angle.
+    bool trifft(int f, uint32_t u, uint32_t v, uint32_t seite, double sb, double cb) const {
+        int m = f / 2;
+        double h = 2.0 / seite;
+        double e[3];
+        e[m] = f % 2 ? -1.0 : 1.0;
+        e[(m + 1) % 3] = (u + 0.5) * h - 1;
+        e[(m + 2) % 3] = (v + 0.5) * h - 1;
+        double l = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        // cos(half angle + half diagonal)
+        double grenze = kosinus * cb - sinus * sb;
+        return (e[0] * achse[0] + e[1] * achse[1] + e[2] * achse[2]) / l >= grenze - 1e-9;
+    }
+};
 
 }  // namespace
 
@@ -676,6 +727,7 @@ bool suchbaum::zaehle(vector S, vector D) {
     // reported a hair behind S goes with every direction.
     const double nah = 1e-4 * (1 + std::max({std::fabs(so[0]), std::fabs(so[1]), std::fabs(so[2])}));
     const uint32_t B = BREITE;
+    const double beta = (1.0 / seite + 2e-6) * std::sqrt(2.0), sb = std::sin(beta), cb = std::cos(beta);
     for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
         const gruppe& gr = gruppen[g];
         float p = pa + pq * gruppenkehrr[g];
@@ -686,11 +738,33 @@ bool suchbaum::zaehle(vector S, vector D) {
                 lo[a] = static_cast<double>(gr.lo[a][j]) - p;
                 hi[a] = static_cast<double>(gr.hi[a][j]) + p;
             }
+            // A leaf of spheres seen from outside covers only the cells that its cones of
+            // directions reach; anything else its box's cells.
+            kegel k[8];
+            uint32_t kegelzahl = 0;
+            uint32_t erster = (gr.kind[j] & ~BLATT) >> 3, n = gr.kind[j] & 7;
+            for (uint32_t e = erster; e < erster + n; e++) {
+                const obj* o = eintraege[e].o;
+                if (o->typ != 1 || !k[kegelzahl].setze(static_cast<const sphere*>(o->geometrie), p, so, nah)) {
+                    kegelzahl = 0;
+                    break;
+                }
+                kegelzahl++;
+            }
             for (int f = 0; f < 6; f++) {
                 uint32_t sp[2], ze[2];
                 if (!flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, sp, ze)) continue;
                 for (uint32_t z = ze[0]; z <= ze[1]; z++) {
                     uint64_t zeile = (static_cast<uint64_t>(f) * seite + z) * seite;
+                    if (kegelzahl > 0) {
+                        for (uint32_t u = sp[0]; u <= sp[1]; u++) {
+                            bool ja = false;
+                            for (uint32_t c = 0; c < kegelzahl && !ja; c++)
+                                ja = k[c].trifft(f, u, z, seite, sb, cb);
+                            if (ja) m->bits[(zeile + u) >> 6] |= uint64_t(1) << ((zeile + u) & 63);
+                        }
+                        continue;
+                    }
                     for (uint64_t i = zeile + sp[0]; i <= zeile + sp[1];) {
                         uint64_t ende = std::min(zeile + sp[1], (i | 63));
                         uint64_t breite = ende - i + 1;
