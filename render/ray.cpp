@@ -543,7 +543,12 @@ color ray::diffglanz(vector P, vector D, vector N, obj* o) {
 bool glanzsparen = true;
 bool suchstatistik = true;
 #if defined(QUOLVE_AVX)
-bool breitsuche = __builtin_cpu_supports("avx");
+// (The processor's features are read here at start-up, maybe before the library would.)
+static bool mitavx() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+bool breitsuche = mitavx();
 #else
 bool breitsuche = false;
 #endif
