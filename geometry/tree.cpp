@@ -684,18 +684,18 @@ bool suchbaum::zaehle(vector S, vector D) {
     auto gleich = [&](const uint32_t* t) { return t[0] == s[0] && t[1] == s[1] && t[2] == s[2]; };
     ++uhr;
     // Count the origin; the few most frequent keep their places, the rest wear each other out.
-    kandidat* k = nullptr;
-    for (kandidat& c : kandidaten)
+    quelle* k = nullptr;
+    for (quelle& c : quellen)
         if (c.zahl > 0 && gleich(c.s)) k = &c;
     if (k == nullptr)
-        for (kandidat& c : kandidaten)
+        for (quelle& c : quellen)
             if (c.zahl == 0) {
                 k = &c;
                 std::memcpy(k->s, s, sizeof s);
                 break;
             }
     if (k == nullptr) {
-        for (kandidat& c : kandidaten) c.zahl--;
+        for (quelle& c : quellen) c.zahl--;
         return false;
     }
     // Worth building once the origin has sent some rays per box.

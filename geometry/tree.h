@@ -132,14 +132,14 @@ public:
         }
     };
     static const unsigned MASKEN = 2;
-    static const unsigned KANDIDATEN = 4;
+    static const unsigned QUELLEN = 4;
     maske masken[MASKEN];
     // Origins counted towards a mask (the most frequent few survive) and a clock for the oldest.
-    struct kandidat {
+    struct quelle {
         uint32_t s[3];
         uint32_t zahl;
     };
-    kandidat kandidaten[KANDIDATEN] = {};
+    quelle quellen[QUELLEN] = {};
     uint64_t uhr = 0;
     // True when the ray from S along D can meet no box of the hierarchy.
     bool leer(vector S, vector D) {
