@@ -745,7 +745,8 @@ bool suchbaum::zaehle(vector S, vector D) {
             uint32_t erster = (gr.kind[j] & ~BLATT) >> 3, n = gr.kind[j] & 7;
             for (uint32_t e = erster; e < erster + n; e++) {
                 const obj* o = eintraege[e].o;
-                if (o->typ != 1 || !k[kegelzahl].setze(static_cast<const sphere*>(o->geometrie), p, so, nah)) {
+                const sphere* kugel = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;
+                if (kugel == nullptr || !k[kegelzahl].setze(kugel, p, so, nah)) {
                     kegelzahl = 0;
                     break;
                 }
@@ -768,7 +769,8 @@ bool suchbaum::zaehle(vector S, vector D) {
                     for (uint64_t i = zeile + sp[0]; i <= zeile + sp[1];) {
                         uint64_t ende = std::min(zeile + sp[1], (i | 63));
                         uint64_t breite = ende - i + 1;
-                        uint64_t maske = breite == 64 ? ~uint64_t(0) : ((uint64_t(1) << breite) - 1) << (i & 63);
+                        uint64_t maske =
+                            breite == 64 ? ~uint64_t(0) : ((uint64_t(1) << breite) - 1) << (i & 63);
                         m->bits[i >> 6] |= maske;
                         i = ende + 1;
                     }

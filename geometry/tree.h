@@ -123,7 +123,8 @@ public:
             // |u|, |v| <= 1: no quotient exceeds its divisor.
             float u = d[(m + 1) % 3] / n, v = d[(m + 2) % 3] / n;
             float halb = 0.5f * static_cast<float>(seite);
-            uint32_t iu = static_cast<uint32_t>((u + 1.0f) * halb), iv = static_cast<uint32_t>((v + 1.0f) * halb);
+            uint32_t iu = static_cast<uint32_t>((u + 1.0f) * halb);
+            uint32_t iv = static_cast<uint32_t>((v + 1.0f) * halb);
             iu = iu < seite ? iu : seite - 1;
             iv = iv < seite ? iv : seite - 1;
             uint64_t f = 2 * static_cast<uint64_t>(m) + (d[m] < 0);

@@ -97,15 +97,18 @@ struct gruppenstrahl {
 // spare, so the rounding of these few operations cannot lose one. No figure is NaN but those of
 // a place not in use, and those stay NaN through every max and min (the NaN is the second
 // operand).
-inline unsigned boxtreffer4(const gruppenstrahl& v, const suchbaum::gruppe& k, float kehrr, int l, float* tein) {
+inline unsigned boxtreffer4(const gruppenstrahl& v, const suchbaum::gruppe& k, float kehrr, int l,
+                            float* tein) {
     const float* ecke = &k.lo[0][0] + l;
 #if defined(__SSE__)
     __m128 p = _mm_set1_ps(v.r.pa + v.r.pq * kehrr);
     __m128 t0, t1;
     auto achse = [&](int a) {
         __m128 rand = _mm_mul_ps(p, v.betrag[a]);
-        __m128 u = _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]), rand);
-        __m128 o = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]), rand);
+        __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]);
+        __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]);
+        u = _mm_sub_ps(u, rand);
+        o = _mm_add_ps(o, rand);
         if (a == 0) {
             t0 = u;
             t1 = o;
@@ -254,8 +257,10 @@ inline unsigned gruppentreffer(const avxstrahl& v, const suchbaum::gruppe& k, fl
     __m256 t0, t1;
     auto achse = [&](int a) {
         __m256 rand = _mm256_mul_ps(p, v.betrag[a]);
-        __m256 u = _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]), rand);
-        __m256 o = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]), rand);
+        __m256 u = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]);
+        __m256 o = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]);
+        u = _mm256_sub_ps(u, rand);
+        o = _mm256_add_ps(o, rand);
         if (a == 0) {
             t0 = u;
             t1 = o;
@@ -268,13 +273,14 @@ inline unsigned gruppentreffer(const avxstrahl& v, const suchbaum::gruppe& k, fl
     achse(1);
     achse(2);
     _mm256_store_ps(tein, t0);
-    __m256 ja = _mm256_and_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ), _mm256_cmp_ps(t1, _mm256_setzero_ps(), _CMP_GE_OQ));
+    __m256 ja = _mm256_and_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ),
+                              _mm256_cmp_ps(t1, _mm256_setzero_ps(), _CMP_GE_OQ));
     return static_cast<unsigned>(_mm256_movemask_ps(ja));
 }
 
 template <class Pruefe>
 __attribute__((noinline)) void durchlaufeavx(const suchbaum* b, const strahl& r, Pruefe& pruefe,
-                                                          obj* const& bo, const float& bd) {
+                                             obj* const& bo, const float& bd) {
     avxstrahl v;
     for (int a = 0; a < 3; a++) {
         v.s[a] = _mm256_set1_ps(r.s[a]);
