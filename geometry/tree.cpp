@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "geometry/cone.h"
 #include "geometry/polygon.h"
@@ -678,7 +680,17 @@ struct kegel {
 
 }  // namespace
 
-bool suchbaum::zaehle(vector S, vector D) {
+float blattabstand(vector S, const suchbaum::gruppe& k, unsigned j, float p) {
+    const float s[3] = {S.x, S.y, S.z};
+    float summe = 0;
+    for (int a = 0; a < 3; a++) {
+        float x = std::max({k.lo[a][j] - p - s[a], s[a] - k.hi[a][j] - p, 0.0f});
+        summe += x * x;
+    }
+    return std::sqrt(summe);
+}
+
+const suchbaum::maske* suchbaum::zaehle(vector S) {
     uint32_t s[3];
     std::memcpy(s, &S, sizeof s);
     auto gleich = [&](const uint32_t* t) { return t[0] == s[0] && t[1] == s[1] && t[2] == s[2]; };
@@ -696,28 +708,43 @@ bool suchbaum::zaehle(vector S, vector D) {
             }
     if (k == nullptr) {
         for (quelle& c : quellen) c.zahl--;
-        return false;
+        return nullptr;
     }
     // Worth building once the origin has sent some rays per box.
-    if (++k->zahl < 64 + eintragzahl / 2) return false;
+    if (++k->zahl < 64 + eintragzahl / 2) return nullptr;
     k->zahl = 0;
     maske* m = &masken[0];
     for (maske& x : masken)
         if (x.alter < m->alter) m = &x;
+    maskebauen(m, S);
+    return m->seite != 0 ? m : nullptr;
+}
+
+void suchbaum::maskebauen(maske* m, vector S) {
+    auto zellbytes = [](uint32_t seite) { return 6 * static_cast<size_t>(seite) * seite / 8; };
+    auto listenbytes = [&](const maske& x) {
+        if (x.anfang == nullptr) return size_t(0);
+        uint32_t g = x.seite / maske::GROB;
+        size_t n = 6 * static_cast<size_t>(g) * g + 1;
+        return (n + x.anfang[n - 1]) * sizeof(uint32_t);
+    };
+    bytes -= listenbytes(*m);
+    delete[] m->anfang;
+    delete[] m->blaetter;
+    m->anfang = m->blaetter = nullptr;
     uint32_t seite = 64;
     while (seite < 1024 && static_cast<double>(seite) * seite < 16.0 * eintragzahl) seite *= 2;
-    size_t woerter = 6 * static_cast<size_t>(seite) * seite / 64;
+    size_t woerter = zellbytes(seite) / 8;
     if (m->seite != seite) {
-        uint64_t* neu = new (std::nothrow) uint64_t[woerter];
-        if (neu == nullptr) return false;  // no mask then: the search goes on without
-        if (m->bits != nullptr) bytes -= 6 * static_cast<size_t>(m->seite) * m->seite / 8;
+        if (m->bits != nullptr) bytes -= zellbytes(m->seite);
         delete[] m->bits;
-        m->bits = neu;
+        m->bits = new (std::nothrow) uint64_t[woerter];
+        m->seite = 0;
+        if (m->bits == nullptr) return;  // no mask then: the search goes on without
         bytes += woerter * 8;
-        spitze = std::max(spitze, bytes);
     }
     m->seite = seite;
-    std::memcpy(m->s, s, sizeof s);
+    std::memcpy(m->s, &S, sizeof m->s);
     m->alter = ++uhr;
     std::fill(m->bits, m->bits + woerter, uint64_t(0));
     float pa, pq;
@@ -728,57 +755,115 @@ bool suchbaum::zaehle(vector S, vector D) {
     const double nah = 1e-4 * (1 + std::max({std::fabs(so[0]), std::fabs(so[1]), std::fabs(so[2])}));
     const uint32_t B = BREITE;
     const double beta = (1.0 / seite + 2e-6) * std::sqrt(2.0), sb = std::sin(beta), cb = std::cos(beta);
-    for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
-        const gruppe& gr = gruppen[g];
-        float p = pa + pq * gruppenkehrr[g];
-        for (uint32_t j = 0; j < B; j++) {
-            if (!(gr.kind[j] & BLATT)) continue;
-            double lo[3], hi[3];
-            for (int a = 0; a < 3; a++) {
-                lo[a] = static_cast<double>(gr.lo[a][j]) - p;
-                hi[a] = static_cast<double>(gr.hi[a][j]) + p;
-            }
-            // A leaf of spheres seen from outside covers only the cells that its cones of
-            // directions reach; anything else its box's cells.
-            kegel k[8];
-            uint32_t kegelzahl = 0;
-            uint32_t erster = (gr.kind[j] & ~BLATT) >> 3, n = gr.kind[j] & 7;
-            for (uint32_t e = erster; e < erster + n; e++) {
-                const obj* o = eintraege[e].o;
-                const sphere* kugel = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;
-                if (kugel == nullptr || !k[kegelzahl].setze(kugel, p, so, nah)) {
-                    kegelzahl = 0;
-                    break;
+    // Every leaf with its box grown by the origin's margin, and the cells of each face it may be
+    // seen in: fn(group, place, face, columns, rows, cones, number of cones).
+    auto blaetterdurch = [&](auto fn) {
+        for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
+            const gruppe& gr = gruppen[g];
+            float p = pa + pq * gruppenkehrr[g];
+            for (uint32_t j = 0; j < B; j++) {
+                if (!(gr.kind[j] & BLATT)) continue;
+                double lo[3], hi[3];
+                for (int a = 0; a < 3; a++) {
+                    lo[a] = static_cast<double>(gr.lo[a][j]) - p;
+                    hi[a] = static_cast<double>(gr.hi[a][j]) + p;
                 }
-                kegelzahl++;
-            }
-            for (int f = 0; f < 6; f++) {
-                uint32_t sp[2], ze[2];
-                if (!flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, sp, ze)) continue;
-                for (uint32_t z = ze[0]; z <= ze[1]; z++) {
-                    uint64_t zeile = (static_cast<uint64_t>(f) * seite + z) * seite;
-                    if (kegelzahl > 0) {
-                        for (uint32_t u = sp[0]; u <= sp[1]; u++) {
-                            bool ja = false;
-                            for (uint32_t c = 0; c < kegelzahl && !ja; c++)
-                                ja = k[c].trifft(f, u, z, seite, sb, cb);
-                            if (ja) m->bits[(zeile + u) >> 6] |= uint64_t(1) << ((zeile + u) & 63);
-                        }
-                        continue;
+                // A leaf of spheres seen from outside covers only the cells that its cones of
+                // directions reach; anything else its box's cells.
+                kegel k[8];
+                uint32_t kegelzahl = 0;
+                uint32_t erster = (gr.kind[j] & ~BLATT) >> 3, n = gr.kind[j] & 7;
+                for (uint32_t e = erster; e < erster + n; e++) {
+                    const obj* o = eintraege[e].o;
+                    const sphere* kugel = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;
+                    if (kugel == nullptr || !k[kegelzahl].setze(kugel, p, so, nah)) {
+                        kegelzahl = 0;
+                        break;
                     }
-                    for (uint64_t i = zeile + sp[0]; i <= zeile + sp[1];) {
-                        uint64_t ende = std::min(zeile + sp[1], (i | 63));
-                        uint64_t breite = ende - i + 1;
-                        uint64_t maske =
-                            breite == 64 ? ~uint64_t(0) : ((uint64_t(1) << breite) - 1) << (i & 63);
-                        m->bits[i >> 6] |= maske;
-                        i = ende + 1;
-                    }
+                    kegelzahl++;
+                }
+                for (int f = 0; f < 6; f++) {
+                    uint32_t sp[2], ze[2];
+                    if (flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, sp, ze))
+                        fn(g, j, f, sp, ze, k, kegelzahl);
                 }
             }
         }
+    };
+    blaetterdurch([&](uint32_t, uint32_t, int f, const uint32_t* sp, const uint32_t* ze, const kegel* k,
+                      uint32_t kegelzahl) {
+        for (uint32_t z = ze[0]; z <= ze[1]; z++) {
+            uint64_t zeile = (static_cast<uint64_t>(f) * seite + z) * seite;
+            if (kegelzahl > 0) {
+                for (uint32_t u = sp[0]; u <= sp[1]; u++) {
+                    bool ja = false;
+                    for (uint32_t c = 0; c < kegelzahl && !ja; c++) ja = k[c].trifft(f, u, z, seite, sb, cb);
+                    if (ja) m->bits[(zeile + u) >> 6] |= uint64_t(1) << ((zeile + u) & 63);
+                }
+                continue;
+            }
+            for (uint64_t i = zeile + sp[0]; i <= zeile + sp[1];) {
+                uint64_t ende = std::min(zeile + sp[1], (i | 63));
+                uint64_t breite = ende - i + 1;
+                uint64_t maske = breite == 64 ? ~uint64_t(0) : ((uint64_t(1) << breite) - 1) << (i & 63);
+                m->bits[i >> 6] |= maske;
+                i = ende + 1;
+            }
+        }
+    });
+    // The leaves per coarse cell, counted, then placed; left out when they would hold more than a
+    // few entries per object.
+    const uint32_t gs = seite / maske::GROB;
+    const size_t grobzahl = 6 * static_cast<size_t>(gs) * gs;
+    uint32_t* anfang = new (std::nothrow) uint32_t[grobzahl + 1];
+    if (anfang == nullptr) return;
+    std::fill(anfang, anfang + grobzahl + 1, 0u);
+    auto rechteck = [&](int f, const uint32_t* sp, const uint32_t* ze, auto fn) {
+        for (uint32_t z = ze[0] / maske::GROB; z <= ze[1] / maske::GROB; z++)
+            for (uint32_t u = sp[0] / maske::GROB; u <= sp[1] / maske::GROB; u++)
+                fn((static_cast<uint64_t>(f) * gs + z) * gs + u);
+    };
+    const uint64_t grenze = 8 * static_cast<uint64_t>(eintragzahl) + 4096;
+    uint64_t summe = 0;
+    blaetterdurch([&](uint32_t, uint32_t, int f, const uint32_t* sp, const uint32_t* ze, const kegel*,
+                      uint32_t) {
+        rechteck(f, sp, ze, [&](uint64_t c) {
+            anfang[c]++;
+            summe++;
+        });
+    });
+    uint32_t* liste = summe <= grenze ? new (std::nothrow) uint32_t[summe > 0 ? summe : 1] : nullptr;
+    if (liste == nullptr) {
+        delete[] anfang;
+        return;
     }
-    return !m->frei(D);
+    // Each count becomes the end of its list; filling from the back leaves the starts.
+    uint32_t lauf = 0;
+    for (size_t c = 0; c < grobzahl; c++) {
+        lauf += anfang[c];
+        anfang[c] = lauf;
+    }
+    anfang[grobzahl] = lauf;
+    blaetterdurch([&](uint32_t g, uint32_t j, int f, const uint32_t* sp, const uint32_t* ze, const kegel*,
+                      uint32_t) {
+        rechteck(f, sp, ze, [&](uint64_t c) { liste[--anfang[c]] = g << 3 | j; });
+    });
+    // Each list nearest first, by the distance from S to the leaf's grown box, so that a search
+    // can stop at the first leaf beyond its best hit.
+    std::vector<std::pair<float, uint32_t>> reihe;
+    for (size_t c = 0; c < grobzahl; c++) {
+        reihe.clear();
+        for (uint32_t i = anfang[c]; i < anfang[c + 1]; i++) {
+            uint32_t g = liste[i] >> 3, j = liste[i] & 7;
+            reihe.emplace_back(blattabstand(S, gruppen[g], j, pa + pq * gruppenkehrr[g]), liste[i]);
+        }
+        std::sort(reihe.begin(), reihe.end());
+        for (size_t i = 0; i < reihe.size(); i++) liste[anfang[c] + i] = reihe[i].second;
+    }
+    m->anfang = anfang;
+    m->blaetter = liste;
+    bytes += listenbytes(*m);
+    spitze = std::max(spitze, bytes);
 }
 
 suchbaum::~suchbaum() {
@@ -789,7 +874,11 @@ suchbaum::~suchbaum() {
     delete[] teilbaeume;
     delete[] gruppen;
     delete[] gruppenkehrr;
-    for (maske& m : masken) delete[] m.bits;
+    for (maske& m : masken) {
+        delete[] m.bits;
+        delete[] m.anfang;
+        delete[] m.blaetter;
+    }
     delete[] eintraege;
     delete[] immer;
 }

@@ -113,9 +113,13 @@ public:
         uint32_t seite = 0;  // cells along a face's side; 0: not in use
         uint64_t* bits = nullptr;
         uint64_t alter = 0;
-        // The cell the direction D meets on the face of its largest part; true when a box may
-        // lie that way.
-        bool frei(vector D) const {
+        // Per coarse cell (GROB x GROB cells) the leaves whose cells reach into it, as
+        // group << 3 | place; null when they would take too much memory.
+        uint32_t* anfang = nullptr;  // per coarse cell where its list starts; one more at the end
+        uint32_t* blaetter = nullptr;
+        static const uint32_t GROB = 4;
+        // The cell the direction D meets on the face of its largest part.
+        uint64_t zelle(vector D) const {
             const float d[3] = {D.x, D.y, D.z};
             float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
             int m = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
@@ -128,8 +132,15 @@ public:
             iu = iu < seite ? iu : seite - 1;
             iv = iv < seite ? iv : seite - 1;
             uint64_t f = 2 * static_cast<uint64_t>(m) + (d[m] < 0);
-            uint64_t i = (f * seite + iv) * seite + iu;
-            return bits[i >> 6] >> (i & 63) & 1;
+            return (f * seite + iv) * seite + iu;
+        }
+        // True when a box may lie in cell i.
+        bool frei(uint64_t i) const { return bits[i >> 6] >> (i & 63) & 1; }
+        // The coarse cell that holds cell i.
+        uint64_t grob(uint64_t i) const {
+            uint64_t u = i % seite, v = i / seite % seite, f = i / seite / seite;
+            uint64_t g = seite / GROB;
+            return (f * g + v / GROB) * g + u / GROB;
         }
     };
     static const unsigned MASKEN = 2;
@@ -142,17 +153,18 @@ public:
     };
     quelle quellen[QUELLEN] = {};
     uint64_t uhr = 0;
-    // True when the ray from S along D can meet no box of the hierarchy.
-    bool leer(vector S, vector D) {
+    // The mask of origin S, or null while S has none (S is counted, and gets one when it has
+    // come up often enough).
+    const maske* maskevon(vector S) {
         for (maske& m : masken)
             if (m.seite != 0 && std::memcmp(m.s, &S, sizeof m.s) == 0) {
                 m.alter = uhr;
-                return !m.frei(D);
+                return &m;
             }
-        return zaehle(S, D);
+        return zaehle(S);
     }
-    // Counts S towards a mask and builds one when S has come up often enough.
-    bool zaehle(vector S, vector D);
+    const maske* zaehle(vector S);
+    void maskebauen(maske* m, vector S);
 
     static const unsigned TIEFE = 48;
     // Deepest hierarchy the build makes, halving lists of up to 2^32 objects beyond TIEFE; a
@@ -172,6 +184,10 @@ inline void suchrand(vector S, float weite, float* pa, float* pq) {
     *pa = 2e-5f * sl + 1e-6f;
     *pq = 1e-6f * (sl * (sl + 2 * weite));
 }
+
+// Distance from S to box j of group k grown by p, in float (for the order of a mask's lists and
+// the bound a search draws from it).
+float blattabstand(vector S, const suchbaum::gruppe& k, unsigned j, float p);
 
 // The index of ptree, or null (then searches walk the octree). Deleting its root deletes it.
 extern suchbaum* psuche;

@@ -144,6 +144,21 @@ inline unsigned boxtreffer4(const gruppenstrahl& v, const suchbaum::gruppe& k, f
 #endif
 }
 
+// Box j of group k alone, as the group test takes it.
+inline bool blattbox(const strahl& r, const suchbaum::gruppe& k, unsigned j, float kehrr) {
+    float p = r.pa + r.pq * kehrr;
+    float t0 = 0, t1 = 0;
+    for (int a = 0; a < 3; a++) {
+        float rand = p * std::fabs(r.kehr[a]);
+        bool neg = r.kehr[a] < 0;
+        float u = ((neg ? k.hi[a][j] : k.lo[a][j]) - r.s[a]) * r.kehr[a] - rand;
+        float o = ((neg ? k.lo[a][j] : k.hi[a][j]) - r.s[a]) * r.kehr[a] + rand;
+        t0 = a == 0 ? u : std::max(t0, u);
+        t1 = a == 0 ? o : std::min(t1, o);
+    }
+    return t0 <= t1 && t1 >= 0;
+}
+
 // All boxes of group k.
 inline unsigned gruppentreffer(const gruppenstrahl& v, const suchbaum::gruppe& k, float kehrr, float* tein) {
     unsigned treffer = 0;
@@ -394,7 +409,29 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     };
     for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
     suchrand(S, b->weite, &r.pa, &r.pq);
-    if (b->eintragzahl > 0 && !b->leer(S, D)) {
+    // From an origin with a mask: nothing where the mask has no box, else the leaves listed
+    // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
+    const suchbaum::maske* m = b->eintragzahl > 0 ? b->maskevon(S) : nullptr;
+    uint64_t zelle = m != nullptr ? m->zelle(D) : 0;
+    if (m != nullptr && m->blaetter != nullptr && maskenlisten) {
+        if (m->frei(zelle)) {
+            uint64_t c = m->grob(zelle);
+            for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
+                uint32_t g = m->blaetter[i] >> 3, j = m->blaetter[i] & 7;
+                const suchbaum::gruppe& k = b->gruppen[g];
+                float kehrr = b->gruppenkehrr[g];
+                if (bo != nullptr) {
+                    // A hit in the box is no nearer than the box, less the rounding of the hit
+                    // point; the lists go nearest first.
+                    float n = blattabstand(S, k, j, r.pa + r.pq * kehrr) * (1 - 1e-5f) - 1e-5f * r.sbetrag;
+                    if (n > bd && n > 0.004f) break;
+                }
+                if (!blattbox(r, k, j, kehrr)) continue;
+                uint32_t erster = (k.kind[j] & ~suchbaum::BLATT) >> 3;
+                for (uint32_t e = erster; e < erster + (k.kind[j] & 7); e++) pruefe(b->eintraege[e]);
+            }
+        }
+    } else if (b->eintragzahl > 0 && (m == nullptr || m->frei(zelle))) {
 #if defined(QUOLVE_AVX)
         if (breitsuche)
             durchlaufeavx(b, r, pruefe, bo, bd);
@@ -548,6 +585,7 @@ color ray::diffglanz(vector P, vector D, vector N, obj* o) {
 
 bool glanzsparen = true;
 bool suchstatistik = true;
+bool maskenlisten = true;
 #if defined(QUOLVE_AVX)
 // (The processor's features are read here at start-up, maybe before the library would.)
 static bool mitavx() {

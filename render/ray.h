@@ -108,6 +108,10 @@ extern bool suchstatistik;
 // else in two SSE halves; the same answers either way. Only ever set to false.
 extern bool breitsuche;
 
+// From an origin with a direction mask the search takes the leaves listed for the ray's cell;
+// false walks the hierarchy there too (the masked cells still left out). The same answers.
+extern bool maskenlisten;
+
 // Object tests made by nearest-hit searches, for the benchmark.
 extern unsigned long long objekttests;
 

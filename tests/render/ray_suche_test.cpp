@@ -230,14 +230,16 @@ void kugelformen(tree* t, std::vector<Kugelform>* k) {
 }
 
 // One render of the world and a set of single rays, with the index (mit) or the walk; the
-// index with or without the statistics, and with a group's boxes tested in one register where
-// the processor can (breit) or in halves.
+// index with or without the statistics, and either with a group's boxes tested in one register
+// where the processor can and the lists of the direction masks (breit), or with the boxes in
+// halves and the hierarchy behind the masks.
 Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
     suchbaum* index = psuche;
     if (!mit) psuche = nullptr;
     suchstatistik = statistik;
     const bool breitvorher = breitsuche;
     breitsuche = breitsuche && breit;
+    maskenlisten = breit;
     Lauf l;
     pray.gespart = 0;
     pray.mehr = 0;
@@ -308,6 +310,7 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
     psuche = index;
     suchstatistik = true;
     breitsuche = breitvorher;
+    maskenlisten = true;
     return l;
 }
 
@@ -353,7 +356,8 @@ TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
     for (size_t i = 0; i < neu.treffer.size(); i++)
         EXPECT_TRUE(neu.treffer[i] == alt.treffer[i]) << "seed " << seed << " ray " << i;
 
-    // As batch mode searches: no counts, the same hits; here with the group test in halves.
+    // As batch mode searches: no counts, the same hits; here with the group test in halves and
+    // without the masks' lists.
     Lauf ohne = laufen(true, seed, false, false);
     EXPECT_EQ(ohne.bild, alt.bild) << "seed " << seed;
     EXPECT_EQ(ohne.gespart, 0u);
