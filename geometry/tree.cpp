@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "geometry/cone.h"
 #include "geometry/polygon.h"
@@ -539,6 +541,12 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     delete[] objknoten;
     bytes -= binaer;
     weite *= 1.0001f;
+    knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
+    for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
+    // A view costs about as much to build as this many searches without it; each may hold
+    // memory of its own for about a fifth of what the index holds.
+    schwelle = 32 + knotenzahl / 16;
+    blickgrenze = bytes / 5 * 3 + 65536;
     spitze = std::max(m.spitze, bytes);
 }
 
@@ -551,4 +559,334 @@ suchbaum::~suchbaum() {
     delete[] gruppen;
     delete[] eintraege;
     delete[] immer;
+    delete[] knotenobjekte;
+    for (blick& f : blicke) gibfrei(&f);
+}
+
+double sichtkegel(vector S, vector C, float r) {
+    // The test solves with coefficients rounded to float: it takes a line at distance q from C
+    // for one that meets the sphere while q^2 < r^2 + 2.5e-9 / |D|^2 + 18 u |C - S|^2 (u the
+    // float rounding unit, r below |C - S| / 2). The room here is twice and ten times that.
+    double l[3] = {static_cast<double>(C.x) - S.x, static_cast<double>(C.y) - S.y,
+                   static_cast<double>(C.z) - S.z};
+    double l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
+    double rr = static_cast<double>(r) * r + 1e-5 * l2 + 2e-8;
+    double s = std::sqrt(rr / l2) * (1 + 1e-12);
+    if (!(s < 0.5)) return -1;
+    return std::asin(s) + 1e-9;
+}
+
+double sichtkern(vector S, vector C, float r) {
+    // A line at distance q from C with q^2 <= r^2 - 18 u |C - S|^2 leaves the test a positive
+    // discriminant whatever it rounds; the room here is ten times that.
+    double l[3] = {static_cast<double>(C.x) - S.x, static_cast<double>(C.y) - S.y,
+                   static_cast<double>(C.z) - S.z};
+    double l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
+    double rr = static_cast<double>(r) * r - 1e-5 * l2;
+    if (!(rr > 0) || !(rr < 0.25 * l2)) return -1;
+    return std::asin(std::sqrt(rr / l2) * (1 - 1e-12)) - 1e-9;
+}
+
+namespace {
+
+// Cell number and the centre direction of a cell: face f holds the directions whose largest
+// part is along axis f, at the point (u, v) where the line meets the plane at distance 1.
+void zellrichtung(int f, double u, double v, double m[3]) {
+    if (f == 0) {
+        m[0] = 1;
+        m[1] = u;
+        m[2] = v;
+    } else if (f == 1) {
+        m[0] = v;
+        m[1] = 1;
+        m[2] = u;
+    } else {
+        m[0] = u;
+        m[1] = v;
+        m[2] = 1;
+    }
+}
+
+// A node's cone: its axis (unit, from the origin to the centre) and per level of the cell grid
+// the cosine of the widest angle at which a cell's centre may lie from the axis and the cell
+// still hold a direction of the cone (0 or less: every cell).
+// At the finest level also the cosine of the widest angle at which a cell's centre may lie
+// from the axis and every direction of the cell meet the sphere for sure (above 1: none).
+struct sichtkegelbau {
+    double w[3];
+    double grenze[suchbaum::MAXSTUFE + 1];
+    double kern;
+    double kernwinkel;
+    uint32_t nr;
+};
+
+// Marks a pair whose node a line in its cell may miss.
+const uint32_t UNSICHER = 0x80000000u;
+
+// Half the angle that a cell of a level spans from its centre, with room for the rounding of
+// the search's cell: points of the plane at distance 1 lie at least 1 from the origin, so
+// directions are no farther apart than the chord between their points.
+double zellwinkel(unsigned stufe) {
+    double h = std::sqrt(2.0) / static_cast<double>(1u << stufe);
+    return 2 * std::asin(std::min(1.0, h / 2)) + 1e-9;
+}
+
+// The cells at level ziel below cell (iu, iv) of face f at level stufe that the cone reaches,
+// as pairs cell << 32 | node. False once more than grenze pairs have come together.
+bool rastere(const sichtkegelbau& k, int f, unsigned stufe, uint32_t iu, uint32_t iv, unsigned ziel,
+             std::vector<uint64_t>* paare, size_t grenze) {
+    double n = static_cast<double>(1u << stufe);
+    double m[3];
+    zellrichtung(f, -1 + (2.0 * iu + 1) / n, -1 + (2.0 * iv + 1) / n, m);
+    double c = k.grenze[stufe];
+    if (c > 0) {
+        double d = m[0] * k.w[0] + m[1] * k.w[1] + m[2] * k.w[2];
+        if (d * d < c * c * (m[0] * m[0] + m[1] * m[1] + m[2] * m[2])) return true;
+    }
+    if (stufe == ziel) {
+        if (paare->size() >= grenze) return false;
+        uint64_t zelle = (static_cast<uint64_t>(f) << (2 * ziel)) | (uint64_t(iv) << ziel) | iu;
+        double d = m[0] * k.w[0] + m[1] * k.w[1] + m[2] * k.w[2];
+        bool sicher = k.kern <= 1 && d * d >= k.kern * k.kern * (m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+        paare->push_back(zelle << 32 | (sicher ? 0 : UNSICHER) | k.nr);
+        return true;
+    }
+    for (uint32_t j = 0; j < 4; j++)
+        if (!rastere(k, f, stufe + 1, 2 * iu + (j & 1), 2 * iv + (j >> 1), ziel, paare, grenze))
+            return false;
+    return true;
+}
+
+uint32_t streuung(uint32_t nr, uint32_t bits) { return (nr * 0x9E3779B1u) >> (32 - bits); }
+
+bool gleicherort(vector a, vector b) {
+    return std::memcmp(&a, &b, sizeof(vector)) == 0;
+}
+
+}  // namespace
+
+void suchbaum::gibfrei(blick* f) {
+    delete[] f->knoten;
+    delete[] f->zellen;
+    delete[] f->werte;
+    bytes -= f->bytes;
+    *f = blick();
+}
+
+bool suchbaum::baueblick(blick* f, vector S, size_t grenze) {
+    gibfrei(f);
+    // The cones; the finite node spheres with objects only (the others are never met or have
+    // no objects to mark).
+    std::vector<sichtkegelbau> kegel;
+    std::vector<uint32_t> nah;
+    std::vector<double> winkel;
+    for (uint32_t i = 0; i < knotenzahl; i++) {
+        if (teilbaeume[i].anzahl == 0) continue;
+        double a = teilbaeume[i].anzahl == 1 ? sichtkegel(S, kugeln[i].mitte, kugeln[i].radius) : -1;
+        if (a < 0) {
+            nah.push_back(i);
+            continue;
+        }
+        sichtkegelbau k;
+        double l[3] = {static_cast<double>(kugeln[i].mitte.x) - S.x,
+                       static_cast<double>(kugeln[i].mitte.y) - S.y,
+                       static_cast<double>(kugeln[i].mitte.z) - S.z};
+        double b = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        for (int j = 0; j < 3; j++) k.w[j] = l[j] / b;
+        k.grenze[0] = a;  // the angle, until a level is chosen
+        k.kernwinkel = sichtkern(S, kugeln[i].mitte, kugeln[i].radius);
+        k.nr = i;
+        kegel.push_back(k);
+        winkel.push_back(a);
+    }
+    // Cells a few times narrower than the typical cone, but no finer than the memory allows by
+    // an estimate; coarser while the lists do not fit.
+    size_t fest = knotenzahl * sizeof(blick::vorab);
+    if (fest >= grenze) return false;
+    unsigned stufe = 1;
+    if (!winkel.empty()) {
+        std::nth_element(winkel.begin(), winkel.begin() + winkel.size() / 2, winkel.end());
+        double typisch = winkel[winkel.size() / 2];
+        while (stufe < MAXSTUFE && 2.0 / (1u << stufe) > typisch / BLICKFEIN) stufe++;
+        for (; stufe > 1; stufe--) {
+            double c = 2.0 / (1u << stufe), zellen = 0;
+            for (const sichtkegelbau& k : kegel) {
+                double r = k.grenze[0] / c + 0.71;
+                zellen += std::min(3.14 * r * r, 3.0 * (1u << stufe) * (1u << stufe));
+            }
+            if (fest + 6 * zellen <= grenze) break;
+        }
+    }
+    size_t bau = kegel.capacity() * sizeof(sichtkegelbau) + winkel.capacity() * sizeof(double) +
+                 nah.capacity() * sizeof(uint32_t);
+    std::vector<double>().swap(winkel);
+    std::vector<uint64_t> paare;
+    std::vector<uint32_t> immer;
+    uint32_t zellzahl = 0, bits = 1;
+    size_t listen = 0;
+    for (;; stufe--) {
+        paare.clear();
+        immer = nah;
+        double zw[MAXSTUFE + 1];
+        for (unsigned s = 0; s <= stufe; s++) zw[s] = zellwinkel(s);
+        // A cone over very many cells is cheaper tested every time.
+        double weit = BLICKWEIT / (1u << stufe);
+        bool passt = true;
+        for (sichtkegelbau& k : kegel) {
+            double a = k.grenze[0];
+            if (a > weit) {
+                immer.push_back(k.nr);
+                continue;
+            }
+            for (unsigned s = 0; s <= stufe; s++) {
+                double g = a + zw[s];
+                k.grenze[s] = g < 1.5 ? std::cos(g) : 0;
+            }
+            // Near 0 the cosine tells angles apart only to about 1e-16 over the angle.
+            double g = k.kernwinkel - zw[stufe] - 1e-9;
+            k.kern = g > 1e-6 ? std::cos(g) : 2;
+            for (int fl = 0; fl < 3 && passt; fl++)
+                passt = rastere(k, fl, 0, 0, 0, stufe, &paare, (grenze - fest) / sizeof(uint32_t));
+            k.grenze[0] = a;
+            if (!passt) break;
+        }
+        if (passt) {
+            std::sort(paare.begin(), paare.end());
+            zellzahl = 0;
+            for (size_t j = 0; j < paare.size(); j++)
+                if (j == 0 || paare[j] >> 32 != paare[j - 1] >> 32) zellzahl++;
+            bits = 1;
+            while ((1u << bits) < 2 * static_cast<uint64_t>(zellzahl)) bits++;
+            listen = immer.size() + paare.size();
+            size_t groesse = fest + listen * sizeof(uint32_t) + (size_t(1) << bits) * sizeof(blick::zelle);
+            if (groesse <= grenze) break;
+        }
+            if (stufe == 0) {
+            spitze = std::max(spitze, bytes + bau + paare.capacity() * sizeof(uint64_t));
+            return false;
+        }
+    }
+    bau += paare.capacity() * sizeof(uint64_t) + immer.capacity() * sizeof(uint32_t);
+    // The spheres that are not bounded first.
+    std::sort(immer.begin(), immer.end(), [this](uint32_t x, uint32_t y) {
+        bool ox = teilbaeume[x].anzahl != 1, oy = teilbaeume[y].anzahl != 1;
+        return ox != oy ? ox : x < y;
+    });
+    f->offenzahl = 0;
+    for (uint32_t i : immer) f->offenzahl += teilbaeume[i].anzahl != 1;
+    f->knoten = neuefelder<uint32_t>(listen, &f->bytes);
+    f->zellen = neuefelder<blick::zelle>(size_t(1) << bits, &f->bytes);
+    f->werte = neuefelder<blick::vorab>(knotenzahl, &f->bytes);
+    bytes += f->bytes;
+    spitze = std::max(spitze, bytes + bau);
+    // What the sphere test computes from the origin alone, as it computes it.
+    for (uint32_t i = 0; i < knotenzahl; i++) {
+        vector L = kugeln[i].mitte - S;
+        f->werte[i] = blick::vorab{L, dot(L, L) - kugeln[i].radius * kugeln[i].radius};
+    }
+    std::copy(immer.begin(), immer.end(), f->knoten);
+    f->immerzahl = static_cast<uint32_t>(immer.size());
+    for (uint32_t j = 0; j < (1u << bits); j++) f->zellen[j].nr = blick::LEER;
+    uint32_t* ziel = f->knoten + f->immerzahl;
+    for (size_t j = 0; j < paare.size();) {
+        uint32_t nr = static_cast<uint32_t>(paare[j] >> 32);
+        uint32_t platz = streuung(nr, bits);
+        while (f->zellen[platz].nr != blick::LEER) platz = (platz + 1) & ((1u << bits) - 1);
+        blick::zelle& z = f->zellen[platz];
+        z.nr = nr;
+        z.anfang = static_cast<uint32_t>(ziel - f->knoten);
+        z.zahl = 0;
+        z.sicher = 0;
+        z.summe = 0;
+        // The sure ones come first.
+        for (; j < paare.size() && static_cast<uint32_t>(paare[j] >> 32) == nr; j++, z.zahl++) {
+            uint32_t k = static_cast<uint32_t>(paare[j]);
+            *ziel++ = k & ~UNSICHER;
+            if ((k & UNSICHER) == 0) {
+                z.sicher++;
+                z.summe += knotenobjekte[k];
+            }
+        }
+    }
+    f->ursprung = S;
+    f->belegt = true;
+    f->stufe = stufe;
+    f->zellzahl = zellzahl;
+    f->bits = bits;
+    f->nutzen = 0;
+    return true;
+}
+
+const suchbaum::blick::zelle* suchbaum::zellevon(const blick& f, vector D) const {
+    float ax = std::fabs(D.x), ay = std::fabs(D.y), az = std::fabs(D.z);
+    int fl;
+    double u, v;
+    if (ax >= ay && ax >= az) {
+        fl = 0;
+        u = static_cast<double>(D.y) / D.x;
+        v = static_cast<double>(D.z) / D.x;
+    } else if (ay >= az) {
+        fl = 1;
+        u = static_cast<double>(D.z) / D.y;
+        v = static_cast<double>(D.x) / D.y;
+    } else {
+        fl = 2;
+        u = static_cast<double>(D.x) / D.z;
+        v = static_cast<double>(D.y) / D.z;
+    }
+    const uint32_t g = 1u << f.stufe;
+    auto stelle = [g](double t) {
+        double s = (t + 1) * 0.5 * g;
+        uint32_t i = s > 0 ? static_cast<uint32_t>(s) : 0;
+        return i < g ? i : g - 1;
+    };
+    uint32_t nr = (static_cast<uint32_t>(fl) << (2 * f.stufe)) | (stelle(v) << f.stufe) | stelle(u);
+    const uint32_t maske = (1u << f.bits) - 1;
+    for (uint32_t platz = streuung(nr, f.bits);; platz = (platz + 1) & maske) {
+        const blick::zelle& z = f.zellen[platz];
+        if (z.nr == nr) return &z;
+        if (z.nr == blick::LEER) return nullptr;
+    }
+}
+
+const suchbaum::blick* suchbaum::blickvon(vector S) {
+    // Counts fade, so that a view no longer used makes room for a new origin.
+    if (++anfragen >= 4096) {
+        anfragen = 0;
+        for (blick& f : blicke) f.nutzen /= 2;
+        for (anwaerter& k : kandidaten) k.zahl /= 2;
+    }
+    for (blick& f : blicke)
+        if (f.belegt && f.ursprung.x == S.x && f.ursprung.y == S.y && f.ursprung.z == S.z &&
+            gleicherort(f.ursprung, S)) {
+            f.nutzen++;
+            return &f;
+        }
+    anwaerter* k = nullptr;
+    for (anwaerter& a : kandidaten)
+        if (a.zahl > 0 && gleicherort(a.ursprung, S)) k = &a;
+    if (k == nullptr) {
+        // In place of the least counted, which it inherits (so a frequent origin gets in).
+        k = &kandidaten[0];
+        for (anwaerter& a : kandidaten)
+            if (a.zahl < k->zahl) k = &a;
+        k->vergeblich = false;
+        k->ursprung = S;
+    }
+    k->zahl++;
+    if (k->zahl < schwelle || k->vergeblich) return nullptr;
+    blick* f = &blicke[0];
+    for (blick& b : blicke)
+        if (!b.belegt || (f->belegt && b.nutzen < f->nutzen)) f = &b;
+    if (f->belegt && f->nutzen >= k->zahl) return nullptr;
+    // The first view may hold the most memory, the others a sixth of that each.
+    bool erster = true;
+    for (const blick& b : blicke) erster = erster && (!b.belegt || &b == f);
+    if (!baueblick(f, S, erster ? blickgrenze : blickgrenze / 6)) {
+        k->vergeblich = true;
+        return nullptr;
+    }
+    f->nutzen = k->zahl;
+    *k = anwaerter();
+    return f;
 }
