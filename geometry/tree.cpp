@@ -631,6 +631,18 @@ double zellwinkel(unsigned stufe) {
     return 2 * std::asin(std::min(1.0, h / 2)) + 1e-9;
 }
 
+// The level at which a cone of half angle a is sorted in when the finest is stufe: three
+// levels coarser at a time while it spans more than BLICKWEIT cells across.
+unsigned kegelstufe(double a, unsigned stufe) {
+    while (stufe >= 3 && a > suchbaum::BLICKWEIT / (1u << stufe)) stufe -= 3;
+    return stufe;
+}
+
+// The number of a cell: its level, face and place.
+uint32_t zellnummer(unsigned stufe, uint32_t f, uint32_t iu, uint32_t iv) {
+    return stufe << 26 | f << (2 * stufe) | iv << stufe | iu;
+}
+
 // The cells at level ziel below cell (iu, iv) of face f at level stufe that the cone reaches,
 // as pairs cell << 32 | node. False once more than grenze pairs have come together.
 bool rastere(const sichtkegelbau& k, int f, unsigned stufe, uint32_t iu, uint32_t iv, unsigned ziel,
@@ -645,7 +657,7 @@ bool rastere(const sichtkegelbau& k, int f, unsigned stufe, uint32_t iu, uint32_
     }
     if (stufe == ziel) {
         if (paare->size() >= grenze) return false;
-        uint64_t zelle = (static_cast<uint64_t>(f) << (2 * ziel)) | (uint64_t(iv) << ziel) | iu;
+        uint64_t zelle = zellnummer(ziel, static_cast<uint32_t>(f), iu, iv);
         double d = m[0] * k.w[0] + m[1] * k.w[1] + m[2] * k.w[2];
         bool sicher = k.kern <= 1 && d * d >= k.kern * k.kern * (m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
         paare->push_back(zelle << 32 | (sicher ? 0 : UNSICHER) | k.nr);
@@ -711,8 +723,9 @@ bool suchbaum::baueblick(blick* f, vector S, size_t grenze) {
         for (; stufe > 1; stufe--) {
             double c = 2.0 / (1u << stufe), zellen = 0;
             for (const sichtkegelbau& k : kegel) {
-                double r = k.grenze[0] / c + 0.71;
-                zellen += std::min(3.14 * r * r, 3.0 * (1u << stufe) * (1u << stufe));
+                unsigned s = kegelstufe(k.grenze[0], stufe);
+                double r = k.grenze[0] / (c * (1u << (stufe - s))) + 0.71;
+                zellen += std::min(3.14 * r * r, 3.0 * (1u << s) * (1u << s));
             }
             if (fest + 6 * zellen <= grenze) break;
         }
@@ -724,29 +737,27 @@ bool suchbaum::baueblick(blick* f, vector S, size_t grenze) {
     std::vector<uint32_t> immer;
     uint32_t zellzahl = 0, bits = 1;
     size_t listen = 0;
+    uint32_t stufen = 0;
     for (;; stufe--) {
         paare.clear();
         immer = nah;
+        stufen = 0;
         double zw[MAXSTUFE + 1];
         for (unsigned s = 0; s <= stufe; s++) zw[s] = zellwinkel(s);
-        // A cone over very many cells is cheaper tested every time.
-        double weit = BLICKWEIT / (1u << stufe);
         bool passt = true;
         for (sichtkegelbau& k : kegel) {
             double a = k.grenze[0];
-            if (a > weit) {
-                immer.push_back(k.nr);
-                continue;
-            }
-            for (unsigned s = 0; s <= stufe; s++) {
+            unsigned ziel = kegelstufe(a, stufe);
+            stufen |= 1u << ziel;
+            for (unsigned s = 0; s <= ziel; s++) {
                 double g = a + zw[s];
                 k.grenze[s] = g < 1.5 ? std::cos(g) : 0;
             }
             // Near 0 the cosine tells angles apart only to about 1e-16 over the angle.
-            double g = k.kernwinkel - zw[stufe] - 1e-9;
+            double g = k.kernwinkel - zw[ziel] - 1e-9;
             k.kern = g > 1e-6 ? std::cos(g) : 2;
             for (int fl = 0; fl < 3 && passt; fl++)
-                passt = rastere(k, fl, 0, 0, 0, stufe, &paare, (grenze - fest) / sizeof(uint32_t));
+                passt = rastere(k, fl, 0, 0, 0, ziel, &paare, (grenze - fest) / sizeof(uint32_t));
             k.grenze[0] = a;
             if (!passt) break;
         }
@@ -811,15 +822,16 @@ bool suchbaum::baueblick(blick* f, vector S, size_t grenze) {
     f->ursprung = S;
     f->belegt = true;
     f->stufe = stufe;
+    f->stufen = stufen;
     f->zellzahl = zellzahl;
     f->bits = bits;
     f->nutzen = 0;
     return true;
 }
 
-const suchbaum::blick::zelle* suchbaum::zellevon(const blick& f, vector D) const {
+unsigned suchbaum::zellenvon(const blick& f, vector D, const blick::zelle** aus) const {
     float ax = std::fabs(D.x), ay = std::fabs(D.y), az = std::fabs(D.z);
-    int fl;
+    uint32_t fl;
     double u, v;
     if (ax >= ay && ax >= az) {
         fl = 0;
@@ -834,19 +846,29 @@ const suchbaum::blick::zelle* suchbaum::zellevon(const blick& f, vector D) const
         u = static_cast<double>(D.x) / D.z;
         v = static_cast<double>(D.y) / D.z;
     }
+    // The place at the finest level; a coarser level's is a part of its bits.
     const uint32_t g = 1u << f.stufe;
     auto stelle = [g](double t) {
         double s = (t + 1) * 0.5 * g;
         uint32_t i = s > 0 ? static_cast<uint32_t>(s) : 0;
         return i < g ? i : g - 1;
     };
-    uint32_t nr = (static_cast<uint32_t>(fl) << (2 * f.stufe)) | (stelle(v) << f.stufe) | stelle(u);
+    const uint32_t iu = stelle(u), iv = stelle(v);
     const uint32_t maske = (1u << f.bits) - 1;
-    for (uint32_t platz = streuung(nr, f.bits);; platz = (platz + 1) & maske) {
-        const blick::zelle& z = f.zellen[platz];
-        if (z.nr == nr) return &z;
-        if (z.nr == blick::LEER) return nullptr;
+    unsigned n = 0;
+    for (uint32_t stufen = f.stufen; stufen != 0; stufen &= stufen - 1) {
+        unsigned s = static_cast<unsigned>(__builtin_ctz(stufen));
+        uint32_t nr = zellnummer(s, fl, iu >> (f.stufe - s), iv >> (f.stufe - s));
+        for (uint32_t platz = streuung(nr, f.bits);; platz = (platz + 1) & maske) {
+            const blick::zelle& z = f.zellen[platz];
+            if (z.nr == nr) {
+                aus[n++] = &z;
+                break;
+            }
+            if (z.nr == blick::LEER) break;
+        }
     }
+    return n;
 }
 
 const suchbaum::blick* suchbaum::blickvon(vector S) {

@@ -111,8 +111,8 @@ public:
     // The node spheres as seen from one origin that many searches share (the eye, a lamp). The
     // lines through it are sorted by direction into cells on three faces, a direction and its
     // reverse in the same cell; each cell lists the nodes whose sphere such a line may meet,
-    // with room for the sphere test's rounding. Nodes that fill much of the view are tested
-    // for every line.
+    // with room for the sphere test's rounding; wide cones go into coarser cells. The nodes
+    // whose sphere holds the origin or nearly are tested for every line.
     struct blick {
         struct zelle {
             uint32_t nr;  // LEER when the place is free
@@ -124,7 +124,8 @@ public:
         static const uint32_t LEER = 0xffffffffu;
         vector ursprung;
         bool belegt = false;
-        uint32_t stufe = 0;            // 1 << stufe cells along a face's side
+        uint32_t stufe = 0;            // 1 << stufe cells along a face's side, at the finest
+        uint32_t stufen = 0;           // the levels in use, a bit each
         uint32_t* knoten = nullptr;    // the nodes tested for every line, then the cells' lists
         uint32_t immerzahl = 0;
         uint32_t offenzahl = 0;        // the first of them, whose sphere is not bounded
@@ -148,7 +149,8 @@ public:
     static const unsigned ANWAERTER = 8;
     static const unsigned MAXSTUFE = 12;
     static constexpr double BLICKFEIN = 4;   // cells per typical cone's half angle
-    static constexpr double BLICKWEIT = 256;  // a cone wider than half this many cells is tested always
+    // A cone wider than this many cells across is sorted in at a coarser level.
+    static constexpr double BLICKWEIT = 64;
     // Origins seen often, counted until one earns a view.
     struct anwaerter {
         vector ursprung;
@@ -165,9 +167,9 @@ public:
     // The view from S when searches from there have been frequent enough (building it now if
     // it is the time), else null. Only for searches whose |D|^2 is at least BLICKMASS.
     const blick* blickvon(vector S);
-    // The cell of the direction D of a search from f's origin; null when no node is listed
-    // there.
-    const blick::zelle* zellevon(const blick& f, vector D) const;
+    // The cells of the direction D of a search from f's origin, one per level at most, into
+    // aus (room for MAXSTUFE + 1); answers their number.
+    unsigned zellenvon(const blick& f, vector D, const blick::zelle** aus) const;
     // Builds the view from S into f (freeing what f held); false when it does not fit into
     // grenze bytes.
     bool baueblick(blick* f, vector S, size_t grenze);

@@ -214,12 +214,16 @@ uint64_t linientreffer(suchbaum* b, const strahl& r, vector S, vector D, float a
         for (uint32_t j = 0; j < f->offenzahl; j++) teste(f->knoten[j]);
         getroffen += listentreffer(b, *f, f->knoten + f->offenzahl, f->immerzahl - f->offenzahl, S,
                                   D, a, stempel);
-        const suchbaum::blick::zelle* z = f->zellzahl > 0 ? b->zellevon(*f, D) : nullptr;
-        if (z == nullptr) return getroffen;
-        const uint32_t* liste = f->knoten + z->anfang;
-        getroffen += z->summe;
-        for (uint32_t j = 0; j < z->sicher; j++) b->marke[liste[j]] = stempel;
-        return getroffen + listentreffer(b, *f, liste + z->sicher, z->zahl - z->sicher, S, D, a, stempel);
+        const suchbaum::blick::zelle* zellen[suchbaum::MAXSTUFE + 1];
+        unsigned n = f->zellzahl > 0 ? b->zellenvon(*f, D, zellen) : 0;
+        for (unsigned k = 0; k < n; k++) {
+            const suchbaum::blick::zelle* z = zellen[k];
+            const uint32_t* liste = f->knoten + z->anfang;
+            getroffen += z->summe;
+            for (uint32_t j = 0; j < z->sicher; j++) b->marke[liste[j]] = stempel;
+            getroffen += listentreffer(b, *f, liste + z->sicher, z->zahl - z->sicher, S, D, a, stempel);
+        }
+        return getroffen;
     }
     float te;
     for (uint32_t i = 0; i < b->knotenzahl;) {

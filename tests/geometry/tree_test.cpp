@@ -420,8 +420,12 @@ protected:
     void pruefe(const suchbaum::blick& f, vector S, vector D, int* sicher) {
         std::vector<int> gelistet(index->knotenzahl, 0);
         for (uint32_t j = 0; j < f.immerzahl; j++) gelistet[f.knoten[j]] = 1;
-        const suchbaum::blick::zelle* z = index->zellevon(f, D);
-        if (z != nullptr) {
+        const suchbaum::blick::zelle* zellen[suchbaum::MAXSTUFE + 1];
+        unsigned n = index->zellenvon(f, D, zellen);
+        uint32_t listensumme = 0;
+        for (unsigned k = 0; k < n; k++) {
+            const suchbaum::blick::zelle* z = zellen[k];
+            listensumme += z->summe;
             for (uint32_t j = 0; j < z->zahl; j++) {
                 uint32_t i = f.knoten[z->anfang + j];
                 ASSERT_EQ(gelistet[i], 0);
@@ -442,7 +446,7 @@ protected:
                 ++*sicher;
             }
         }
-        EXPECT_EQ(z != nullptr ? z->summe : 0u, summe);
+        EXPECT_EQ(listensumme, summe);
     }
     tree* baum = nullptr;
     suchbaum* index = nullptr;
