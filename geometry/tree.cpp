@@ -543,8 +543,8 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     weite *= 1.0001f;
     knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
-    // A view costs about as much to build as this many searches without it; each may hold
-    // memory of its own for about a fifth of what the index holds.
+    // A view costs about as much to build as this many searches without it. The first may
+    // hold three fifths of the memory the index holds, the others a sixth of that each.
     schwelle = 32 + knotenzahl / 16;
     blickgrenze = bytes / 5 * 3 + 65536;
     spitze = std::max(m.spitze, bytes);
@@ -566,7 +566,8 @@ suchbaum::~suchbaum() {
 double sichtkegel(vector S, vector C, float r) {
     // The test solves with coefficients rounded to float: it takes a line at distance q from C
     // for one that meets the sphere while q^2 < r^2 + 2.5e-9 / |D|^2 + 18 u |C - S|^2 (u the
-    // float rounding unit, r below |C - S| / 2). The room here is twice and ten times that.
+    // float rounding unit, r below |C - S| / 2). The room here is twice the first term (for
+    // |D|^2 >= BLICKMASS) and ten times the second.
     double l[3] = {static_cast<double>(C.x) - S.x, static_cast<double>(C.y) - S.y,
                    static_cast<double>(C.z) - S.z};
     double l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
@@ -589,8 +590,8 @@ double sichtkern(vector S, vector C, float r) {
 
 namespace {
 
-// Cell number and the centre direction of a cell: face f holds the directions whose largest
-// part is along axis f, at the point (u, v) where the line meets the plane at distance 1.
+// The direction through (u, v) of face f: the face holds the directions whose largest part is
+// along axis f, at the point where they meet the plane at distance 1 across that axis.
 void zellrichtung(int f, double u, double v, double m[3]) {
     if (f == 0) {
         m[0] = 1;
@@ -607,17 +608,24 @@ void zellrichtung(int f, double u, double v, double m[3]) {
     }
 }
 
-// A node's cone: its axis (unit, from the origin to the centre) and per level of the cell grid
-// the cosine of the widest angle at which a cell's centre may lie from the axis and the cell
-// still hold a direction of the cone (0 or less: every cell).
-// At the finest level also the cosine of the widest angle at which a cell's centre may lie
-// from the axis and every direction of the cell meet the sphere for sure (above 1: none).
+// A node's cone: its axis (unit, from the origin to the centre), its half angle and that of
+// its kernel (negative: none).
 struct sichtkegelbau {
     double w[3];
-    double grenze[suchbaum::MAXSTUFE + 1];
-    double kern;
+    double winkel;
     double kernwinkel;
     uint32_t nr;
+};
+
+// The cone as the cells of one level are sorted in: per level down to it the cosine of the
+// widest angle at which a cell's centre may lie from the axis and the cell still hold a
+// direction of the cone (0 or less: every cell); at that level also the cosine of the widest
+// angle at which every direction of the cell meets the sphere for sure (above 1: none).
+struct raster {
+    const sichtkegelbau* k;
+    unsigned ziel;
+    double grenze[suchbaum::MAXSTUFE + 1];
+    double kern;
 };
 
 // Marks a pair whose node a line in its cell may miss.
@@ -638,34 +646,58 @@ unsigned kegelstufe(double a, unsigned stufe) {
     return stufe;
 }
 
+raster rasterfuer(const sichtkegelbau& k, unsigned stufe) {
+    raster r;
+    r.k = &k;
+    r.ziel = kegelstufe(k.winkel, stufe);
+    for (unsigned s = 0; s <= r.ziel; s++) {
+        double g = k.winkel + zellwinkel(s);
+        r.grenze[s] = g < 1.5 ? std::cos(g) : 0;
+    }
+    // Near 0 the cosine tells angles apart only to about 1e-16 over the angle.
+    double g = k.kernwinkel - zellwinkel(r.ziel) - 1e-9;
+    r.kern = g > 1e-6 ? std::cos(g) : 2;
+    return r;
+}
+
 // The number of a cell: its level, face and place.
 uint32_t zellnummer(unsigned stufe, uint32_t f, uint32_t iu, uint32_t iv) {
     return stufe << 26 | f << (2 * stufe) | iv << stufe | iu;
 }
 
-// The cells at level ziel below cell (iu, iv) of face f at level stufe that the cone reaches,
-// as pairs cell << 32 | node. False once more than grenze pairs have come together.
-bool rastere(const sichtkegelbau& k, int f, unsigned stufe, uint32_t iu, uint32_t iv, unsigned ziel,
-             std::vector<uint64_t>* paare, size_t grenze) {
+// The cells are built band by band, a band being a 1/BAENDER of the rows of every face and
+// level, so that the pairs of cell and node need not all be held at once.
+const uint32_t BAENDER = 32;
+uint32_t band(uint32_t zeile, unsigned stufe) {
+    return static_cast<uint32_t>((uint64_t(zeile) * BAENDER) >> stufe);
+}
+
+// The cells at level r.ziel below cell (iu, iv) of face f at level stufe that the cone reaches,
+// in the rows of bands von..bis: nimm(cell, sure) for each, until it answers false.
+template <class F>
+bool rastere(const raster& r, uint32_t f, unsigned stufe, uint32_t iu, uint32_t iv, uint32_t von,
+             uint32_t bis, F& nimm) {
+    const unsigned tiefer = r.ziel - stufe;
+    if (band(iv << tiefer, r.ziel) > bis || band(((iv + 1) << tiefer) - 1, r.ziel) < von) return true;
     double n = static_cast<double>(1u << stufe);
     double m[3];
-    zellrichtung(f, -1 + (2.0 * iu + 1) / n, -1 + (2.0 * iv + 1) / n, m);
-    double c = k.grenze[stufe];
-    if (c > 0) {
-        double d = m[0] * k.w[0] + m[1] * k.w[1] + m[2] * k.w[2];
-        if (d * d < c * c * (m[0] * m[0] + m[1] * m[1] + m[2] * m[2])) return true;
-    }
-    if (stufe == ziel) {
-        if (paare->size() >= grenze) return false;
-        uint64_t zelle = zellnummer(ziel, static_cast<uint32_t>(f), iu, iv);
-        double d = m[0] * k.w[0] + m[1] * k.w[1] + m[2] * k.w[2];
-        bool sicher = k.kern <= 1 && d * d >= k.kern * k.kern * (m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-        paare->push_back(zelle << 32 | (sicher ? 0 : UNSICHER) | k.nr);
-        return true;
-    }
+    zellrichtung(static_cast<int>(f), -1 + (2.0 * iu + 1) / n, -1 + (2.0 * iv + 1) / n, m);
+    const double* w = r.k->w;
+    double d = m[0] * w[0] + m[1] * w[1] + m[2] * w[2];
+    double mm = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    double c = r.grenze[stufe];
+    if (c > 0 && d * d < c * c * mm) return true;
+    if (stufe == r.ziel) return nimm(zellnummer(stufe, f, iu, iv), r.kern <= 1 && d * d >= r.kern * r.kern * mm, iv);
     for (uint32_t j = 0; j < 4; j++)
-        if (!rastere(k, f, stufe + 1, 2 * iu + (j & 1), 2 * iv + (j >> 1), ziel, paare, grenze))
+        if (!rastere(r, f, stufe + 1, 2 * iu + (j & 1), 2 * iv + (j >> 1), von, bis, nimm))
             return false;
+    return true;
+}
+
+template <class F>
+bool rastere(const raster& r, uint32_t von, uint32_t bis, F& nimm) {
+    for (uint32_t f = 0; f < 3; f++)
+        if (!rastere(r, f, 0, 0, 0, von, bis, nimm)) return false;
     return true;
 }
 
@@ -673,6 +705,96 @@ uint32_t streuung(uint32_t nr, uint32_t bits) { return (nr * 0x9E3779B1u) >> (32
 
 bool gleicherort(vector a, vector b) {
     return std::memcmp(&a, &b, sizeof(vector)) == 0;
+}
+
+// The lists and cells of view f of b at finest level stufe, from the cones and the nodes tested
+// for every line; false when they would take more than grenze bytes (or the cones give more than
+// hoechstens pairs of cell and node). bau: the memory the build holds besides.
+bool baueraster(suchbaum* b, suchbaum::blick* f, const std::vector<sichtkegelbau>& kegel,
+                const std::vector<uint32_t>& immer, unsigned stufe, size_t hoechstens, size_t grenze,
+                size_t bau) {
+    using blick = suchbaum::blick;
+    // Count the pairs of cell and node first, and the bands each cone reaches.
+    std::vector<uint32_t> baender(2 * kegel.size());
+    bau += baender.capacity() * sizeof(uint32_t);
+    b->spitze = std::max(b->spitze, b->bytes + bau);
+    size_t paare = 0, je[BAENDER] = {};
+    for (size_t j = 0; j < kegel.size(); j++) {
+        raster r = rasterfuer(kegel[j], stufe);
+        uint32_t von = BAENDER, bis = 0;
+        auto zaehle = [&](uint32_t, bool, uint32_t zeile) {
+            uint32_t bd = band(zeile, r.ziel);
+            von = std::min(von, bd);
+            bis = std::max(bis, bd);
+            je[bd]++;
+            return ++paare <= hoechstens;
+        };
+        if (!rastere(r, 0, BAENDER - 1, zaehle)) return false;
+        baender[2 * j] = von;
+        baender[2 * j + 1] = bis;
+    }
+    f->knoten = new (std::nothrow) uint32_t[immer.size() + paare + 1];
+    f->werte = new (std::nothrow) blick::vorab[b->knotenzahl];
+    allocerror(f->knoten);
+    allocerror(f->werte);
+    f->bytes = sizeof(uint32_t) * (immer.size() + paare + 1) + sizeof(blick::vorab) * b->knotenzahl;
+    b->bytes += f->bytes;
+    for (uint32_t i : immer) f->offenzahl += b->teilbaeume[i].anzahl != 1;
+    std::copy(immer.begin(), immer.end(), f->knoten);
+    f->immerzahl = static_cast<uint32_t>(immer.size());
+    // Band by band: the pairs sorted by cell, the sure ones first, the nodes in walk order.
+    std::vector<blick::zelle> zellen;
+    std::vector<uint64_t> teil;
+    teil.reserve(*std::max_element(je, je + BAENDER));
+    uint32_t* ziel = f->knoten + f->immerzahl;
+    for (uint32_t bd = 0; bd < BAENDER; bd++) {
+        teil.clear();
+        for (size_t j = 0; j < kegel.size(); j++) {
+            if (bd < baender[2 * j] || bd > baender[2 * j + 1]) continue;
+            raster r = rasterfuer(kegel[j], stufe);
+            f->stufen |= 1u << r.ziel;
+            auto sammle = [&](uint32_t nr, bool sicher, uint32_t) {
+                teil.push_back(uint64_t(nr) << 32 | (sicher ? 0 : UNSICHER) | kegel[j].nr);
+                return true;
+            };
+            rastere(r, bd, bd, sammle);
+        }
+        b->spitze = std::max(b->spitze, b->bytes + bau + teil.capacity() * sizeof(uint64_t) +
+                                      zellen.capacity() * sizeof(blick::zelle));
+        std::sort(teil.begin(), teil.end());
+        for (size_t j = 0; j < teil.size();) {
+            blick::zelle z{static_cast<uint32_t>(teil[j] >> 32),
+                           static_cast<uint32_t>(ziel - f->knoten), 0, 0, 0};
+            for (; j < teil.size() && static_cast<uint32_t>(teil[j] >> 32) == z.nr; j++, z.zahl++) {
+                uint32_t k = static_cast<uint32_t>(teil[j]);
+                *ziel++ = k & ~UNSICHER;
+                if ((k & UNSICHER) == 0) {
+                    z.sicher++;
+                    z.summe += b->knotenobjekte[k];
+                }
+            }
+            zellen.push_back(z);
+        }
+        // Their places in the hash will not fit: a coarser level then.
+        if (f->bytes + 2 * sizeof(blick::zelle) * zellen.size() > grenze) return false;
+    }
+    bau += teil.capacity() * sizeof(uint64_t);
+    std::vector<uint64_t>().swap(teil);
+    f->zellzahl = static_cast<uint32_t>(zellen.size());
+    f->bits = 1;
+    while ((1u << f->bits) < 2 * static_cast<uint64_t>(f->zellzahl)) f->bits++;
+    f->zellen = new (std::nothrow) blick::zelle[size_t(1) << f->bits];
+    allocerror(f->zellen);
+    f->bytes += sizeof(blick::zelle) << f->bits;
+    b->bytes += sizeof(blick::zelle) << f->bits;
+    b->spitze = std::max(b->spitze, b->bytes + bau + zellen.capacity() * sizeof(blick::zelle));
+    for (uint32_t j = 0; j < (1u << f->bits); j++) f->zellen[j].nr = blick::LEER;
+    for (const blick::zelle& z : zellen) {
+        uint32_t platz = streuung(z.nr, f->bits);
+        while (f->zellen[platz].nr != blick::LEER) platz = (platz + 1) & ((1u << f->bits) - 1);
+        f->zellen[platz] = z;
+    }
+    return true;
 }
 
 }  // namespace
@@ -690,13 +812,13 @@ bool suchbaum::baueblick(blick* f, vector S, size_t grenze) {
     // The cones; the finite node spheres with objects only (the others are never met or have
     // no objects to mark).
     std::vector<sichtkegelbau> kegel;
-    std::vector<uint32_t> nah;
+    std::vector<uint32_t> immer;
     std::vector<double> winkel;
     for (uint32_t i = 0; i < knotenzahl; i++) {
         if (teilbaeume[i].anzahl == 0) continue;
         double a = teilbaeume[i].anzahl == 1 ? sichtkegel(S, kugeln[i].mitte, kugeln[i].radius) : -1;
         if (a < 0) {
-            nah.push_back(i);
+            immer.push_back(i);
             continue;
         }
         sichtkegelbau k;
@@ -705,15 +827,17 @@ bool suchbaum::baueblick(blick* f, vector S, size_t grenze) {
                        static_cast<double>(kugeln[i].mitte.z) - S.z};
         double b = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
         for (int j = 0; j < 3; j++) k.w[j] = l[j] / b;
-        k.grenze[0] = a;  // the angle, until a level is chosen
+        k.winkel = a;
         k.kernwinkel = sichtkern(S, kugeln[i].mitte, kugeln[i].radius);
         k.nr = i;
         kegel.push_back(k);
         winkel.push_back(a);
     }
+    size_t bau = kegel.capacity() * sizeof(sichtkegelbau) + winkel.capacity() * sizeof(double) +
+                 immer.capacity() * sizeof(uint32_t);
     // Cells a few times narrower than the typical cone, but no finer than the memory allows by
     // an estimate; coarser while the lists do not fit.
-    size_t fest = knotenzahl * sizeof(blick::vorab);
+    size_t fest = knotenzahl * sizeof(blick::vorab) + immer.size() * sizeof(uint32_t);
     if (fest >= grenze) return false;
     unsigned stufe = 1;
     if (!winkel.empty()) {
@@ -723,108 +847,33 @@ bool suchbaum::baueblick(blick* f, vector S, size_t grenze) {
         for (; stufe > 1; stufe--) {
             double c = 2.0 / (1u << stufe), zellen = 0;
             for (const sichtkegelbau& k : kegel) {
-                unsigned s = kegelstufe(k.grenze[0], stufe);
-                double r = k.grenze[0] / (c * (1u << (stufe - s))) + 0.71;
+                unsigned s = kegelstufe(k.winkel, stufe);
+                double r = k.winkel / (c * (1u << (stufe - s))) + 0.71;
                 zellen += std::min(3.14 * r * r, 3.0 * (1u << s) * (1u << s));
             }
             if (fest + 6 * zellen <= grenze) break;
         }
     }
-    size_t bau = kegel.capacity() * sizeof(sichtkegelbau) + winkel.capacity() * sizeof(double) +
-                 nah.capacity() * sizeof(uint32_t);
     std::vector<double>().swap(winkel);
-    std::vector<uint64_t> paare;
-    std::vector<uint32_t> immer;
-    uint32_t zellzahl = 0, bits = 1;
-    size_t listen = 0;
-    uint32_t stufen = 0;
-    for (;; stufe--) {
-        paare.clear();
-        immer = nah;
-        stufen = 0;
-        double zw[MAXSTUFE + 1];
-        for (unsigned s = 0; s <= stufe; s++) zw[s] = zellwinkel(s);
-        bool passt = true;
-        for (sichtkegelbau& k : kegel) {
-            double a = k.grenze[0];
-            unsigned ziel = kegelstufe(a, stufe);
-            stufen |= 1u << ziel;
-            for (unsigned s = 0; s <= ziel; s++) {
-                double g = a + zw[s];
-                k.grenze[s] = g < 1.5 ? std::cos(g) : 0;
-            }
-            // Near 0 the cosine tells angles apart only to about 1e-16 over the angle.
-            double g = k.kernwinkel - zw[ziel] - 1e-9;
-            k.kern = g > 1e-6 ? std::cos(g) : 2;
-            for (int fl = 0; fl < 3 && passt; fl++)
-                passt = rastere(k, fl, 0, 0, 0, ziel, &paare, (grenze - fest) / sizeof(uint32_t));
-            k.grenze[0] = a;
-            if (!passt) break;
-        }
-        if (passt) {
-            std::sort(paare.begin(), paare.end());
-            zellzahl = 0;
-            for (size_t j = 0; j < paare.size(); j++)
-                if (j == 0 || paare[j] >> 32 != paare[j - 1] >> 32) zellzahl++;
-            bits = 1;
-            while ((1u << bits) < 2 * static_cast<uint64_t>(zellzahl)) bits++;
-            listen = immer.size() + paare.size();
-            size_t groesse = fest + listen * sizeof(uint32_t) + (size_t(1) << bits) * sizeof(blick::zelle);
-            if (groesse <= grenze) break;
-        }
-            if (stufe == 0) {
-            spitze = std::max(spitze, bytes + bau + paare.capacity() * sizeof(uint64_t));
-            return false;
-        }
-    }
-    bau += paare.capacity() * sizeof(uint64_t) + immer.capacity() * sizeof(uint32_t);
     // The spheres that are not bounded first.
     std::sort(immer.begin(), immer.end(), [this](uint32_t x, uint32_t y) {
         bool ox = teilbaeume[x].anzahl != 1, oy = teilbaeume[y].anzahl != 1;
         return ox != oy ? ox : x < y;
     });
-    f->offenzahl = 0;
-    for (uint32_t i : immer) f->offenzahl += teilbaeume[i].anzahl != 1;
-    f->knoten = neuefelder<uint32_t>(listen, &f->bytes);
-    f->zellen = neuefelder<blick::zelle>(size_t(1) << bits, &f->bytes);
-    f->werte = neuefelder<blick::vorab>(knotenzahl, &f->bytes);
-    bytes += f->bytes;
-    spitze = std::max(spitze, bytes + bau);
+    const size_t hoechstens = (grenze - fest) / sizeof(uint32_t);
+    for (;; stufe--) {
+        if (baueraster(this, f, kegel, immer, stufe, hoechstens, grenze, bau) && f->bytes <= grenze) break;
+        gibfrei(f);
+        if (stufe == 0) return false;
+    }
     // What the sphere test computes from the origin alone, as it computes it.
     for (uint32_t i = 0; i < knotenzahl; i++) {
         vector L = kugeln[i].mitte - S;
         f->werte[i] = blick::vorab{L, dot(L, L) - kugeln[i].radius * kugeln[i].radius};
     }
-    std::copy(immer.begin(), immer.end(), f->knoten);
-    f->immerzahl = static_cast<uint32_t>(immer.size());
-    for (uint32_t j = 0; j < (1u << bits); j++) f->zellen[j].nr = blick::LEER;
-    uint32_t* ziel = f->knoten + f->immerzahl;
-    for (size_t j = 0; j < paare.size();) {
-        uint32_t nr = static_cast<uint32_t>(paare[j] >> 32);
-        uint32_t platz = streuung(nr, bits);
-        while (f->zellen[platz].nr != blick::LEER) platz = (platz + 1) & ((1u << bits) - 1);
-        blick::zelle& z = f->zellen[platz];
-        z.nr = nr;
-        z.anfang = static_cast<uint32_t>(ziel - f->knoten);
-        z.zahl = 0;
-        z.sicher = 0;
-        z.summe = 0;
-        // The sure ones come first.
-        for (; j < paare.size() && static_cast<uint32_t>(paare[j] >> 32) == nr; j++, z.zahl++) {
-            uint32_t k = static_cast<uint32_t>(paare[j]);
-            *ziel++ = k & ~UNSICHER;
-            if ((k & UNSICHER) == 0) {
-                z.sicher++;
-                z.summe += knotenobjekte[k];
-            }
-        }
-    }
     f->ursprung = S;
     f->belegt = true;
     f->stufe = stufe;
-    f->stufen = stufen;
-    f->zellzahl = zellzahl;
-    f->bits = bits;
     f->nutzen = 0;
     return true;
 }

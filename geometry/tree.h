@@ -184,8 +184,6 @@ public:
 // The index of ptree, or null (then searches walk the octree). Deleting its root deletes it.
 extern suchbaum* psuche;
 
-// Box around the boxes of every object of the list (testgrobj against lo, hi); answers their
-// number. bmin and bmax stay as they are for an empty list.
 // Half the angle of the cone of directions from S within which a line through S may meet the
 // sphere (C, r) by the octree's float test, for |D|^2 >= BLICKMASS; negative when the cone is
 // wider than 30 degrees (S inside or near the sphere).
@@ -194,6 +192,8 @@ double sichtkegel(vector S, vector C, float r);
 // the sphere by that test; negative when there is none, or when sichtkegel has none.
 double sichtkern(vector S, vector C, float r);
 
+// Box around the boxes of every object of the list (testgrobj against lo, hi); answers their
+// number. bmin and bmax stay as they are for an empty list.
 unsigned long listenbox(obj* liste, vector lo, vector hi, vector* bmin, vector* bmax);
 
 #endif
