@@ -546,7 +546,7 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     // A view costs about as much to build as this many searches without it. The first may
     // hold three fifths of the memory the index holds, the others a sixth of that each.
     schwelle = 32 + knotenzahl / 16;
-    blickgrenze = bytes / 5 * 3 + 65536;
+    blickgrenze = bytes / 5 * 3 + 4096;
     spitze = std::max(m.spitze, bytes);
 }
 
