@@ -545,7 +545,7 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
     // A view costs about as much to build as this many searches without it. The first may
     // hold three fifths of the memory the index holds, the others a sixth of that each.
-    schwelle = 32 + knotenzahl / 16;
+    schwelle = 32 + knotenzahl;
     blickgrenze = bytes / 5 * 3 + 4096;
     spitze = std::max(m.spitze, bytes);
 }
@@ -922,7 +922,8 @@ unsigned suchbaum::zellenvon(const blick& f, vector D, const blick::zelle** aus)
 
 const suchbaum::blick* suchbaum::blickvon(vector S) {
     // Counts fade, so that a view no longer used makes room for a new origin.
-    if (++anfragen >= 4096) {
+    if (seitbau < 0xffffffffu) seitbau++;
+    if (++anfragen >= std::max<uint64_t>(4096, 16 * uint64_t(schwelle))) {
         anfragen = 0;
         for (blick& f : blicke) f.nutzen /= 2;
         for (anwaerter& k : kandidaten) k.zahl /= 2;
@@ -949,7 +950,9 @@ const suchbaum::blick* suchbaum::blickvon(vector S) {
     blick* f = &blicke[0];
     for (blick& b : blicke)
         if (!b.belegt || (f->belegt && b.nutzen < f->nutzen)) f = &b;
-    if (f->belegt && f->nutzen >= k->zahl) return nullptr;
+    // A view in use gives way only to an origin searched from twice as often, and not soon
+    // after the last build, so that origins taking turns cannot make every search pay for one.
+    if (f->belegt && (f->nutzen >= k->zahl / 2 || seitbau / 4 < schwelle)) return nullptr;
     // The first view may hold the most memory, the others a sixth of that each.
     bool erster = true;
     for (const blick& b : blicke) erster = erster && (!b.belegt || &b == f);
@@ -958,6 +961,7 @@ const suchbaum::blick* suchbaum::blickvon(vector S) {
         return nullptr;
     }
     f->nutzen = k->zahl;
+    seitbau = 0;
     *k = anwaerter();
     return f;
 }

@@ -159,10 +159,11 @@ public:
     };
     blick blicke[BLICKE];
     anwaerter kandidaten[ANWAERTER];
-    uint32_t anfragen = 0;         // searches since the counts were last halved
+    uint32_t anfragen = 0;         // searches since the counts were last halved (every 16 schwelle)
     uint32_t schwelle = 0;         // searches from one origin that earn it a view
     size_t blickgrenze = 0;        // most memory the first view may hold
     uint32_t* knotenobjekte = nullptr;  // anzahl per octree node
+    uint32_t seitbau = 0;          // searches since a view was last built
 
     // The view from S when searches from there have been frequent enough (building it now if
     // it is the time), else null. Only for searches whose |D|^2 is at least BLICKMASS.
