@@ -546,7 +546,7 @@ suchbaum::suchbaum(tree* w) : wurzel(w) {
     // A view costs about as much to build as this many searches without it. The first may
     // hold three fifths of the memory the index holds, the others a sixth of that each.
     schwelle = 32 + knotenzahl;
-    blickgrenze = bytes / 5 * 3 + 4096;
+    blickgrenze = bytes / 5 * 3 + 32768;
     spitze = std::max(m.spitze, bytes);
 }
 
@@ -733,6 +733,9 @@ bool baueraster(suchbaum* b, suchbaum::blick* f, const std::vector<sichtkegelbau
         baender[2 * j] = von;
         baender[2 * j + 1] = bis;
     }
+    // A band's pairs are held at once.
+    const size_t meiste = *std::max_element(je, je + BAENDER);
+    if (meiste * sizeof(uint64_t) > grenze) return false;
     f->knoten = new (std::nothrow) uint32_t[immer.size() + paare + 1];
     f->werte = new (std::nothrow) blick::vorab[b->knotenzahl];
     allocerror(f->knoten);
@@ -745,7 +748,7 @@ bool baueraster(suchbaum* b, suchbaum::blick* f, const std::vector<sichtkegelbau
     // Band by band: the pairs sorted by cell, the sure ones first, the nodes in walk order.
     std::vector<blick::zelle> zellen;
     std::vector<uint64_t> teil;
-    teil.reserve(*std::max_element(je, je + BAENDER));
+    teil.reserve(meiste);
     uint32_t* ziel = f->knoten + f->immerzahl;
     for (uint32_t bd = 0; bd < BAENDER; bd++) {
         teil.clear();
@@ -783,6 +786,7 @@ bool baueraster(suchbaum* b, suchbaum::blick* f, const std::vector<sichtkegelbau
     f->zellzahl = static_cast<uint32_t>(zellen.size());
     f->bits = 1;
     while ((1u << f->bits) < 2 * static_cast<uint64_t>(f->zellzahl)) f->bits++;
+    if (f->bytes + (sizeof(blick::zelle) << f->bits) > grenze) return false;
     f->zellen = new (std::nothrow) blick::zelle[size_t(1) << f->bits];
     allocerror(f->zellen);
     f->bytes += sizeof(blick::zelle) << f->bits;
