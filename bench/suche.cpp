@@ -6,6 +6,7 @@
 // Not a test: bench/run drives it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     size_t bytes = 0;
     if (psuche != nullptr) {
         bytes = psuche->bytes;
-        if (bytes > spitze) spitze = bytes;
+        // The views the frame built count too.
+        spitze = std::max({spitze, bytes, psuche->spitze});
     }
     fflush(stdout);
     dup2(aus, 1);

@@ -171,6 +171,74 @@ public:
     // group spans at least one of its levels and leaves at most BREITE - 1 entries on the stack.
     static const unsigned STAPEL = (BREITE - 1) * (TIEFE + 32 + 1) + 1;
 
+    // The node spheres as seen from one origin that many searches share (the eye, a lamp). The
+    // lines through it are sorted by direction into cells on three faces, a direction and its
+    // reverse in the same cell; each cell lists the nodes whose sphere such a line may meet,
+    // with room for the sphere test's rounding; wide cones go into coarser cells. The nodes
+    // whose sphere holds the origin or nearly are tested for every line.
+    struct blick {
+        struct zelle {
+            uint32_t nr;  // LEER when the place is free
+            uint32_t anfang;  // in knoten
+            uint32_t zahl;
+            uint32_t sicher;  // the first that many every line of the cell meets
+            uint32_t summe;   // their objects
+        };
+        static const uint32_t LEER = 0xffffffffu;
+        vector ursprung;
+        bool belegt = false;
+        uint32_t stufe = 0;            // 1 << stufe cells along a face's side, at the finest
+        uint32_t stufen = 0;           // the levels in use, a bit each
+        uint32_t* knoten = nullptr;    // the nodes tested for every line, then the cells' lists
+        uint32_t immerzahl = 0;
+        uint32_t offenzahl = 0;        // the first of them, whose sphere is not bounded
+        uint32_t zellzahl = 0;
+        zelle* zellen = nullptr;       // the cells with a list, hashed by number
+        // Per octree node, what the sphere test computes before it looks at D: C - S and
+        // |C - S|^2 - r^2, rounded as the test rounds them.
+        struct vorab {
+            vector l;
+            float c;
+        };
+        vorab* werte = nullptr;
+        uint32_t bits = 0;             // 1 << bits places
+        uint32_t nutzen = 0;           // searches from here, halved now and then
+        size_t bytes = 0;
+    };
+    // Searches need |D|^2 at least this for a view to answer them: the sphere test's
+    // threshold then stays within the room the cells give it.
+    static constexpr float BLICKMASS = 0.25f;
+    static const unsigned BLICKE = 4;
+    static const unsigned ANWAERTER = 8;
+    static const unsigned MAXSTUFE = 12;
+    static constexpr double BLICKFEIN = 4;   // cells per typical cone's half angle
+    // A cone wider than this many cells across is sorted in at a coarser level.
+    static constexpr double BLICKWEIT = 64;
+    // Origins seen often, counted until one earns a view.
+    struct anwaerter {
+        vector ursprung;
+        uint32_t zahl = 0;  // 0: free
+        bool vergeblich = false;  // its view would not fit
+    };
+    blick blicke[BLICKE];
+    anwaerter kandidaten[ANWAERTER];
+    uint32_t anfragen = 0;         // searches since the counts were last halved (every 16 schwelle)
+    uint32_t schwelle = 0;         // searches from one origin that earn it a view
+    size_t blickgrenze = 0;        // most memory the first view may hold
+    uint32_t* knotenobjekte = nullptr;  // anzahl per octree node
+    uint32_t seitbau = 0;          // searches since a view was last built
+
+    // The view from S when searches from there have been frequent enough (building it now if
+    // it is the time), else null. Only for searches whose |D|^2 is at least BLICKMASS.
+    const blick* blickvon(vector S);
+    // The cells of the direction D of a search from f's origin, one per level at most, into
+    // aus (room for MAXSTUFE + 1); answers their number.
+    unsigned zellenvon(const blick& f, vector D, const blick::zelle** aus) const;
+    // Builds the view from S into f (freeing what f held); false when it does not fit into
+    // grenze bytes.
+    bool baueblick(blick* f, vector S, size_t grenze);
+    void gibfrei(blick* f);
+
     explicit suchbaum(tree* w);
     ~suchbaum();
     suchbaum(const suchbaum&) = delete;
@@ -191,6 +259,14 @@ float blattabstand(vector S, const suchbaum::gruppe& k, unsigned j, float p);
 
 // The index of ptree, or null (then searches walk the octree). Deleting its root deletes it.
 extern suchbaum* psuche;
+
+// Half the angle of the cone of directions from S within which a line through S may meet the
+// sphere (C, r) by the octree's float test, for |D|^2 >= BLICKMASS; negative when the cone is
+// wider than 30 degrees (S inside or near the sphere).
+double sichtkegel(vector S, vector C, float r);
+// Half the angle of the cone around the line from S through C within which every line meets
+// the sphere by that test; negative when there is none, or when sichtkegel has none.
+double sichtkern(vector S, vector C, float r);
 
 // Box around the boxes of every object of the list (testgrobj against lo, hi); answers their
 // number. bmin and bmax stay as they are for an empty list.

@@ -10,6 +10,9 @@
 #include <immintrin.h>
 #define QUOLVE_AVX 1
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geometry/obj.h"
 #include "geometry/tree.h"
@@ -169,14 +172,17 @@ inline unsigned gruppentreffer(const gruppenstrahl& v, const suchbaum::gruppe& k
 
 // The walk's node sphere test, tree::hit_object, with a = |D|^2: the discriminant in double
 // decides, save within a hair of the solver's threshold, where the test itself does.
-inline bool kugeltreffer(const suchbaum::kugel& k, const tree* t, vector S, vector D, float a) {
-    vector L = k.mitte - S;
+// L = C - S and c = |L|^2 - r^2 as the test rounds them.
+inline bool kugeltreffer(vector L, float c, const tree* t, vector S, vector D, float a) {
     float b = 2.0f * dot(L, D);
-    float c = dot(L, L) - k.radius * k.radius;
     double d = static_cast<double>(b) * b - 4.0 * static_cast<double>(c) * a;
     if (d > -0.99999999999e-8) return true;
     if (d < -1.00000000001e-8) return false;
     return t->hit_object(S, D);
+}
+inline bool kugeltreffer(const suchbaum::kugel& k, const tree* t, vector S, vector D, float a) {
+    vector L = k.mitte - S;
+    return kugeltreffer(L, dot(L, L) - k.radius * k.radius, t, S, D, a);
 }
 
 // The walk's test of octree node i's sphere (anzahl 1: finite, 2: not bounded).
@@ -318,6 +324,99 @@ __attribute__((noinline)) void durchlaufeavx(const suchbaum* b, const strahl& r,
 
 #endif
 
+// The walk's sphere test for the finite node spheres liste[0..n) of a view: marks those met
+// and answers the number of their objects. Without a branch on the answer, which is as often
+// yes as no.
+uint64_t listentreffer(suchbaum* b, const suchbaum::blick& f, const uint32_t* liste, uint32_t n,
+                       vector S, vector D, float a, uint32_t stempel) {
+    uint64_t getroffen = 0;
+    auto merke = [&](uint32_t i, bool ja) {
+        uint32_t m = 0u - static_cast<uint32_t>(ja);
+        b->marke[i] = (b->marke[i] & ~m) | (stempel & m);
+        getroffen += b->knotenobjekte[i] & m;
+    };
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    // Four at a time, each figure rounded as kugeltreffer rounds it.
+    const __m128 dx = _mm_set1_ps(D.x), dy = _mm_set1_ps(D.y), dz = _mm_set1_ps(D.z);
+    const __m128d ad = _mm_set1_pd(static_cast<double>(a)), vier = _mm_set1_pd(4.0);
+    const __m128d hoch = _mm_set1_pd(-0.99999999999e-8), tief = _mm_set1_pd(-1.00000000001e-8);
+    for (; j + 4 <= n; j += 4) {
+        const uint32_t* k = liste + j;
+        __m128 x = _mm_loadu_ps(&f.werte[k[0]].l.x), y = _mm_loadu_ps(&f.werte[k[1]].l.x);
+        __m128 z = _mm_loadu_ps(&f.werte[k[2]].l.x), c = _mm_loadu_ps(&f.werte[k[3]].l.x);
+        _MM_TRANSPOSE4_PS(x, y, z, c);
+        __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, dx), _mm_mul_ps(y, dy)), _mm_mul_ps(z, dz));
+        __m128 bb = _mm_mul_ps(_mm_set1_ps(2.0f), p);
+        __m128d b0 = _mm_cvtps_pd(bb), b1 = _mm_cvtps_pd(_mm_movehl_ps(bb, bb));
+        __m128d c0 = _mm_cvtps_pd(c), c1 = _mm_cvtps_pd(_mm_movehl_ps(c, c));
+        __m128d d0 = _mm_sub_pd(_mm_mul_pd(b0, b0), _mm_mul_pd(_mm_mul_pd(vier, c0), ad));
+        __m128d d1 = _mm_sub_pd(_mm_mul_pd(b1, b1), _mm_mul_pd(_mm_mul_pd(vier, c1), ad));
+        unsigned ja = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(d0, hoch)) |
+                                            _mm_movemask_pd(_mm_cmpgt_pd(d1, hoch)) << 2);
+        // Near the threshold (or not a number) the test itself decides.
+        unsigned knapp = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(d0, tief)) |
+                                               _mm_movemask_pd(_mm_cmpnlt_pd(d1, tief)) << 2) & ~ja;
+        for (; knapp != 0; knapp &= knapp - 1) {
+            unsigned q = static_cast<unsigned>(__builtin_ctz(knapp));
+            if (b->baumknoten[k[q]]->hit_object(S, D)) ja |= 1u << q;
+        }
+        merke(k[0], ja & 1);
+        merke(k[1], ja >> 1 & 1);
+        merke(k[2], ja >> 2 & 1);
+        merke(k[3], ja >> 3 & 1);
+    }
+#endif
+    for (; j < n; j++) {
+        const suchbaum::blick::vorab& w = f.werte[liste[j]];
+        merke(liste[j], kugeltreffer(w.l, w.c, b->baumknoten[liste[j]], S, D, a));
+    }
+    return getroffen;
+}
+
+// Marks the octree nodes with objects whose sphere the line S + tD meets, by the walk's test,
+// and answers the number of their objects. From an origin that the index keeps a view of,
+// only the nodes listed for D's direction can be met; from any other, the subtree boxes
+// (grown by r's margins) leave out the nodes that cannot.
+uint64_t linientreffer(suchbaum* b, const strahl& r, vector S, vector D, float a, uint32_t stempel) {
+    uint64_t getroffen = 0;
+    auto teste = [&](uint32_t i) {
+        if (knotentreffer(b, i, S, D, a)) {
+            b->marke[i] = stempel;
+            getroffen += b->knotenobjekte[i];
+        }
+    };
+    const suchbaum::blick* f = a >= suchbaum::BLICKMASS ? b->blickvon(S) : nullptr;
+    if (f != nullptr) {
+        for (uint32_t j = 0; j < f->offenzahl; j++) teste(f->knoten[j]);
+        getroffen += listentreffer(b, *f, f->knoten + f->offenzahl, f->immerzahl - f->offenzahl, S,
+                                  D, a, stempel);
+        const suchbaum::blick::zelle* zellen[suchbaum::MAXSTUFE + 1];
+        unsigned n = f->zellzahl > 0 ? b->zellenvon(*f, D, zellen) : 0;
+        for (unsigned k = 0; k < n; k++) {
+            const suchbaum::blick::zelle* z = zellen[k];
+            const uint32_t* liste = f->knoten + z->anfang;
+            getroffen += z->summe;
+            for (uint32_t j = 0; j < z->sicher; j++) b->marke[liste[j]] = stempel;
+            getroffen += listentreffer(b, *f, liste + z->sicher, z->zahl - z->sicher, S, D, a, stempel);
+        }
+        return getroffen;
+    }
+    float te;
+    for (uint32_t i = 0; i < b->knotenzahl;) {
+        const suchbaum::knoten& k = b->teilbaeume[i];
+        // A leaf's own sphere test costs no more than its box test.
+        bool blatt = k.erster == i + 1 && k.anzahl == 1;
+        if (k.halb < 0 || (!blatt && !std::isinf(k.halb) && !boxtreffer(r, k, false, &te))) {
+            i = k.erster;
+            continue;
+        }
+        teste(i);
+        i++;
+    }
+    return getroffen;
+}
+
 }  // namespace
 
 // The nearest hit through the index beside the octree: the same object, point, normal,
@@ -358,25 +457,11 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     // Which node spheres the line meets: their objects are the candidates, the others' count
     // is what the walk saves.
     uint64_t getroffen = 0;
-    float te;
     // (|S| + m)^2 = m^2 + |S| (|S| + 2m), m up to b->weite; the boxes hold the m^2 part.
     float sq = sl * (sl + 2 * b->weite);
     r.pa = 2e-4f / r.laenge + 2e-3f * sl;
     r.pq = 1e-6f * sq;
-    for (uint32_t i = 0; suchstatistik && i < b->knotenzahl;) {
-        const suchbaum::knoten& k = b->teilbaeume[i];
-        // A leaf's own sphere test costs no more than its box test.
-        bool blatt = k.erster == i + 1 && k.anzahl == 1;
-        if (k.halb < 0 || (!blatt && !std::isinf(k.halb) && !boxtreffer(r, k, false, &te))) {
-            i = k.erster;
-            continue;
-        }
-        if (knotentreffer(b, i, S, D, a)) {
-            b->marke[i] = stempel;
-            getroffen += b->baumknoten[i]->anzahl;
-        }
-        i++;
-    }
+    if (suchstatistik) getroffen = linientreffer(b, r, S, D, a, stempel);
 
     // Candidates front to back; among equal distances the earlier in the walk wins.
     obj* bo = nullptr;

@@ -13,6 +13,7 @@
 #include "geometry/tree.h"
 #include "render/ray.h"
 #include "scene/world.h"
+#include "support/geomtest.h"
 #include "support/testdir.h"
 
 namespace {
@@ -314,9 +315,11 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
     return l;
 }
 
-class Suchvergleich : public ::testing::TestWithParam<unsigned> {
+// A working directory with the settings, the camera and the planets for a 20 x 15 picture; the
+// world of a scene text read from it, and the one before put back at the end.
+class Suchwelt {
 protected:
-    void SetUp() override {
+    void anlegen() {
         altwelt = pwelt;
         dir.write("raytrace_1", "x1:0 y1:0 x2:20 y2:15\nx1:0 y1:0 x2:20 y2:15\n"
                                 "x:1 m:RY p:0 a:0.5 t:0 d:0\nMeth:N Pixel:1 Blende:0 Entf:10");
@@ -325,24 +328,33 @@ protected:
         for (int i = 0; i < 11; i++) e += "0 0 0 0 0 0\n";
         dir.write("star_erg", e);
     }
-    void TearDown() override {
+    void abbauen() {
         delete pwelt;
         pwelt = altwelt;
+    }
+    void welt(const std::string& szene) {
+        dir.write("scene", szene);
+        fflush(stdout);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        pwelt = new world;
+        pwelt->step(1);
+        ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
     }
     TempDir dir;
     world* altwelt = nullptr;
 };
 
+class Suchvergleich : public ::testing::TestWithParam<unsigned>, protected Suchwelt {
+protected:
+    void SetUp() override { anlegen(); }
+    void TearDown() override { abbauen(); }
+};
+
 TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
     const unsigned seed = GetParam();
-    dir.write("scene", Szenentext(seed).bauen());
-    fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    pwelt = new world;
-    pwelt->step(1);
-    ::testing::internal::GetCapturedStderr();
-    ::testing::internal::GetCapturedStdout();
+    welt(Szenentext(seed).bauen());
     ASSERT_NE(psuche, nullptr);
     ASSERT_EQ(psuche->wurzel, ptree);
 
@@ -379,3 +391,84 @@ std::vector<unsigned> samen() {
 INSTANTIATE_TEST_SUITE_P(Zufallsszenen, Suchvergleich, ::testing::ValuesIn(samen()));
 
 }  // namespace
+
+namespace {
+
+class Blickvergleich : public ::testing::Test, protected Suchwelt {
+protected:
+    void SetUp() override { anlegen(); }
+    void TearDown() override { abbauen(); }
+};
+
+// Clusters of small spheres before the eye, one lamp among them and one outside: the eye and the
+// lamps search from one place again and again.
+std::string haufenszene(unsigned seed) {
+    Zufall r(seed);
+    char b[160];
+    std::string t = "ambient\n0.1 0.1 0.1\nlampe\n0.6 0.4 9\n1 1 1\n10\nlampe\n-5 7 -1\n1 1 1\n20\n";
+    for (int h = 0; h < 8; h++) {
+        float cx = h == 0 ? 0.6f : r.gleich(-4, 4), cy = h == 0 ? 0.4f : r.gleich(-3, 3);
+        float cz = h == 0 ? 9 : r.gleich(5, 16), w = r.gleich(0.5f, 2.5f);
+        for (int i = 0; i < 40; i++) {
+            const char* art = i % 9 == 0 ? "0 0.3 0.7 0 0.5 0.5 20 1" : "0 1 0 0 0.8 0.3 10 1";
+            snprintf(b, sizeof b, "sphere\n%.3f %.3f %.3f %s N\n%.4f %.4f %.4f %.4f 0 0\n0\n",
+                     r.gleich(0.2f, 1), r.gleich(0.2f, 1), r.gleich(0.2f, 1), art,
+                     cx + r.gleich(-w, w), cy + r.gleich(-w, w), cz + r.gleich(-w, w),
+                     r.gleich(0.02f, 0.25f) * w);
+            t += b;
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+// The views of the eye and of the lamps against the walk: lines from those origins that pass
+// every node sphere within a hair, on either side and behind the origin, meet the same objects
+// and count the same.
+TEST_F(Blickvergleich, LinesFromTheEyeAndTheLampsCountAsTheWalk) {
+    for (unsigned seed = 1; seed <= 6; seed++) {
+        welt(haufenszene(seed));
+        ASSERT_NE(psuche, nullptr);
+        Lauf bild = laufen(true, seed);
+        EXPECT_EQ(bild.bild, laufen(false, seed).bild) << "seed " << seed;
+        std::vector<vector> orte;
+        for (const suchbaum::blick& f : psuche->blicke)
+            if (f.belegt) orte.push_back(f.ursprung);
+        // The eye's, the lamps' and those of some reflected rays.
+        ASSERT_GE(orte.size(), 3u) << "seed " << seed;
+        std::vector<Kugelform> formen;
+        kugelformen(ptree, &formen);
+        auto strahlen = [&](bool mit) {
+            suchbaum* index = psuche;
+            if (!mit) psuche = nullptr;
+            Lauf l;
+            pray.gespart = 0;
+            pray.mehr = 0;
+            Zufall r(seed);
+            for (vector S : orte)
+                for (const Kugelform& f : formen)
+                    for (int j = -4; j <= 4; j++) {
+                        float q = f.r * (1 + (j % 2 ? 2e-7f * static_cast<float>(j * j * j) : 0.02f * j));
+                        vector D = vorbei(S, f.c, q, r.gleich(0, 6.3f));
+                        if (j % 3 == 0) D = -D;
+                        vector P(9, 9, 9), N(9, 9, 9);
+                        float d = 99;
+                        obj* o = pray.show_trace(ptree, S, D, &P, &N, &d);
+                        l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
+                    }
+            l.gespart = pray.gespart;
+            l.mehr = pray.mehr;
+            psuche = index;
+            return l;
+        };
+        Lauf neu = strahlen(true), alt = strahlen(false);
+        EXPECT_EQ(neu.gespart, alt.gespart) << "seed " << seed;
+        EXPECT_EQ(neu.mehr, alt.mehr) << "seed " << seed;
+        ASSERT_EQ(neu.treffer.size(), alt.treffer.size());
+        for (size_t i = 0; i < neu.treffer.size(); i++)
+            ASSERT_TRUE(neu.treffer[i] == alt.treffer[i]) << "seed " << seed << " ray " << i;
+        delete pwelt;
+        pwelt = nullptr;
+    }
+}

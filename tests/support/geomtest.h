@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include "geometry/obj.h"
@@ -83,6 +85,25 @@ inline void expectNoMeshHooks(grobj& g) {
     EXPECT_EQ(t.r, 0.25f);
     EXPECT_EQ(t.g, 0.5f);
     EXPECT_EQ(t.b, 1.0f);
+}
+
+// A unit direction from S that passes C at distance q, turned about the line by phi.
+inline vector vorbei(vector S, vector C, double q, double phi) {
+    double l[3] = {static_cast<double>(C.x) - S.x, static_cast<double>(C.y) - S.y,
+                   static_cast<double>(C.z) - S.z};
+    double n = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+    if (n == 0) return vector(0, 0, 1);
+    for (double& v : l) v /= n;
+    double h[3] = {1, 0, 0};
+    if (std::fabs(l[0]) > 0.6) h[0] = 0, h[1] = 1;
+    double u[3] = {l[1] * h[2] - l[2] * h[1], l[2] * h[0] - l[0] * h[2], l[0] * h[1] - l[1] * h[0]};
+    double un = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (double& v : u) v /= un;
+    double w[3] = {l[1] * u[2] - l[2] * u[1], l[2] * u[0] - l[0] * u[2], l[0] * u[1] - l[1] * u[0]};
+    double s = std::min(1.0, q / n), c = std::sqrt(1 - s * s);
+    double d[3];
+    for (int i = 0; i < 3; i++) d[i] = c * l[i] + s * (std::cos(phi) * u[i] + std::sin(phi) * w[i]);
+    return vector(static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]));
 }
 
 #endif
