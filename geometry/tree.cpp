@@ -754,7 +754,7 @@ void suchbaum::maskebauen(maske* m, vector S) {
     m->alter = ++uhr;
     std::fill(m->bits, m->bits + woerter, uint64_t(0));
     float pa, pq;
-    suchrand(S, weite, &pa, &pq);
+    suchrand(ursprungweite(S), weite, &pa, &pq);
     const double so[3] = {S.x, S.y, S.z};
     // Boxes this close to the plane through S on a face's axis count as across it: a hit
     // reported a hair behind S goes with every direction.

@@ -245,10 +245,12 @@ public:
     suchbaum& operator=(const suchbaum&) = delete;
 };
 
+inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)) * 1.0001f; }
+
 // Margins the origin S of a ray adds to every box of the hierarchy: a box grows by
 // pa + pq * kehrr. weite as in suchbaum.
-inline void suchrand(vector S, float weite, float* pa, float* pq) {
-    float sl = std::sqrt(dot(S, S)) * 1.0001f;
+// sl: |S| rounded up, as ursprungweite gives it.
+inline void suchrand(float sl, float weite, float* pa, float* pq) {
     *pa = 2e-5f * sl + 1e-6f;
     *pq = 1e-6f * (sl * (sl + 2 * weite));
 }

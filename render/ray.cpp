@@ -64,6 +64,16 @@ inline bool boxtreffer(const strahl& r, const suchbaum::knoten& k, bool vorwaert
     return t0 <= t1 && (!vorwaerts || t1 >= 0);
 }
 
+// Per axis where the near and far corners of a box lie in a group, for the ray's direction.
+inline void eckenvon(const strahl& r, int* nah, int* fern) {
+    const int B = suchbaum::BREITE;
+    for (int a = 0; a < 3; a++) {
+        bool neg = r.kehr[a] < 0;
+        nah[a] = (neg ? 3 * B : 0) + B * a;
+        fern[a] = (neg ? 0 : 3 * B) + B * a;
+    }
+}
+
 // The ray as the group box test takes it: per axis where the near and far corners lie in a
 // group, and every figure in all four lanes. A slab's margin p becomes p * |1/D| in t.
 struct gruppenstrahl {
@@ -86,14 +96,27 @@ struct gruppenstrahl {
     void ecken(const strahl& r) {
         laenge = r.laenge;
         sbetrag = r.sbetrag;
-        const int B = suchbaum::BREITE;
-        for (int a = 0; a < 3; a++) {
-            bool neg = r.kehr[a] < 0;
-            nah[a] = (neg ? 3 * B : 0) + B * a;
-            fern[a] = (neg ? 0 : 3 * B) + B * a;
-        }
+        eckenvon(r, nah, fern);
     }
 };
+
+// Box j of group k alone, as the group test takes it; its entry parameter into *tein. A place
+// not in use gives NaN on the first axis, and NaN stays through std::max and std::min as their
+// first operand.
+inline bool blattbox(const strahl& r, const suchbaum::gruppe& k, unsigned j, float kehrr, float* tein) {
+    float p = r.pa + r.pq * kehrr;
+    float t0 = 0, t1 = 0;
+    for (int a = 0; a < 3; a++) {
+        float rand = p * std::fabs(r.kehr[a]);
+        bool neg = r.kehr[a] < 0;
+        float u = ((neg ? k.hi[a][j] : k.lo[a][j]) - r.s[a]) * r.kehr[a] - rand;
+        float o = ((neg ? k.lo[a][j] : k.hi[a][j]) - r.s[a]) * r.kehr[a] + rand;
+        t0 = a == 0 ? u : std::max(t0, u);
+        t1 = a == 0 ? o : std::min(t1, o);
+    }
+    *tein = t0;
+    return t0 <= t1 && t1 >= 0;
+}
 
 // Four boxes of group k from lane l on, each grown by its margin: per box a bit when the line
 // meets it not only behind S, and its entry parameter. The boxes hold every hit with room to
@@ -128,38 +151,12 @@ inline unsigned boxtreffer4(const gruppenstrahl& v, const suchbaum::gruppe& k, f
     __m128 ja = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmpge_ps(t1, _mm_setzero_ps()));
     return static_cast<unsigned>(_mm_movemask_ps(ja));
 #else
-    const strahl& r = v.r;
+    (void)ecke;
     unsigned treffer = 0;
-    for (int j = 0; j < 4; j++) {
-        float p = r.pa + r.pq * kehrr;
-        float t0 = 0, t1 = 0;
-        for (int a = 0; a < 3; a++) {
-            float rand = p * std::fabs(r.kehr[a]);
-            float u = (ecke[v.nah[a] + j] - r.s[a]) * r.kehr[a] - rand;
-            float o = (ecke[v.fern[a] + j] - r.s[a]) * r.kehr[a] + rand;
-            t0 = a == 0 || u != u ? u : std::max(t0, u);
-            t1 = a == 0 || o != o ? o : std::min(t1, o);
-        }
-        tein[j] = t0;
-        if (t0 <= t1 && t1 >= 0) treffer |= 1u << j;
-    }
+    for (int j = 0; j < 4; j++)
+        if (blattbox(v.r, k, static_cast<unsigned>(l + j), kehrr, &tein[j])) treffer |= 1u << j;
     return treffer;
 #endif
-}
-
-// Box j of group k alone, as the group test takes it.
-inline bool blattbox(const strahl& r, const suchbaum::gruppe& k, unsigned j, float kehrr) {
-    float p = r.pa + r.pq * kehrr;
-    float t0 = 0, t1 = 0;
-    for (int a = 0; a < 3; a++) {
-        float rand = p * std::fabs(r.kehr[a]);
-        bool neg = r.kehr[a] < 0;
-        float u = ((neg ? k.hi[a][j] : k.lo[a][j]) - r.s[a]) * r.kehr[a] - rand;
-        float o = ((neg ? k.lo[a][j] : k.hi[a][j]) - r.s[a]) * r.kehr[a] + rand;
-        t0 = a == 0 ? u : std::max(t0, u);
-        t1 = a == 0 ? o : std::min(t1, o);
-    }
-    return t0 <= t1 && t1 >= 0;
 }
 
 // All boxes of group k.
@@ -312,12 +309,7 @@ __attribute__((noinline)) void durchlaufeavx(const suchbaum* b, const strahl& r,
     v.pq = r.pq;
     v.laenge = r.laenge;
     v.sbetrag = r.sbetrag;
-    const int B = suchbaum::BREITE;
-    for (int a = 0; a < 3; a++) {
-        bool neg = r.kehr[a] < 0;
-        v.nah[a] = (neg ? 3 * B : 0) + B * a;
-        v.fern[a] = (neg ? 0 : 3 * B) + B * a;
-    }
+    eckenvon(r, v.nah, v.fern);
     durchlaufe(b, v, pruefe, bo, bd);
 }
 #pragma GCC pop_options
@@ -446,7 +438,10 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         r.kehr[i] = std::fabs(k) <= 1e30f ? k : std::copysign(1e30f, d3[i]);
     }
     r.laenge = std::sqrt(a);
-    float sl = std::sqrt(dot(S, S)) * 1.0001f;
+    float sl = ursprungweite(S);
+    // The margins the origin adds to the object boxes.
+    float pa, pq;
+    suchrand(sl, b->weite, &pa, &pq);
     if (++b->stempel == 0) {
         std::fill(b->marke, b->marke + b->knotenzahl, 0u);
         std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
@@ -457,10 +452,10 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
     // Which node spheres the line meets: their objects are the candidates, the others' count
     // is what the walk saves.
     uint64_t getroffen = 0;
-    // (|S| + m)^2 = m^2 + |S| (|S| + 2m), m up to b->weite; the boxes hold the m^2 part.
-    float sq = sl * (sl + 2 * b->weite);
+    // (|S| + m)^2 = m^2 + |S| (|S| + 2m), m up to b->weite; the boxes hold the m^2 part, pq
+    // the rest.
     r.pa = 2e-4f / r.laenge + 2e-3f * sl;
-    r.pq = 1e-6f * sq;
+    r.pq = pq;
     if (suchstatistik) getroffen = linientreffer(b, r, S, D, a, stempel);
 
     // Candidates front to back; among equal distances the earlier in the walk wins.
@@ -493,7 +488,7 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
         }
     };
     for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
-    suchrand(S, b->weite, &r.pa, &r.pq);
+    r.pa = pa;
     // From an origin with a mask: nothing where the mask has no box, else the leaves listed
     // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
     const suchbaum::maske* m = b->eintragzahl > 0 ? b->maskevon(S) : nullptr;
@@ -511,7 +506,8 @@ bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* di
                     float n = blattabstand(S, k, j, r.pa + r.pq * kehrr) * (1 - 1e-5f) - 1e-5f * r.sbetrag;
                     if (n > bd && n > 0.004f) break;
                 }
-                if (!blattbox(r, k, j, kehrr)) continue;
+                float tein;
+                if (!blattbox(r, k, j, kehrr, &tein)) continue;
                 uint32_t erster = (k.kind[j] & ~suchbaum::BLATT) >> 3;
                 for (uint32_t e = erster; e < erster + (k.kind[j] & 7); e++) pruefe(b->eintraege[e]);
             }
