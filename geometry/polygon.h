@@ -17,6 +17,13 @@ public:
     uint8_t anzahl = 0;  // 3 or 4 vertices
     vector normale;      // unit face normal
     uint8_t glatt = 0;   // 1: getn blends the vertex normals
+    // How hit_object tells inside, fixed when the vertices are set (see einordnen): 0 by the
+    // angle sum, for triangles and plane convex quadrilaterals; else TEILUNG or FLIEGE, with
+    // KAPPE when the fourth vertex lies off the plane of the others.
+    static constexpr uint8_t TEILUNG = 1, FLIEGE = 2, KAPPE = 4;
+    uint8_t innenform = 0;
+    uint8_t teilecke = 0;    // the split's first vertex, or the bow tie's first lobe edge
+    uint8_t achsenpaar = 0;  // projection axes u | v << 2 (0 x, 1 y, 2 z)
     vector vnormale[4];
     vector punkt[4];
     patch* netz = nullptr;  // radiosity mesh, owned
@@ -48,6 +55,8 @@ public:
 
 private:
     void facenormal();
+    void einordnen();
+    bool imumriss(vector X) const;
 };
 
 #endif

@@ -6,6 +6,8 @@
 #include "support/netztest.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,53 @@ void setTriangle(polygon& t) {
     vector a(0, 0, 0), b(1, 0, 0), c(0, 1, 0);
     t.set(&a, &b, &c, static_cast<vector*>(nullptr));
 }
+
+// A plane through c spanned by the unit vectors e and f, n = e x f: plane coordinates (x, y)
+// and rays along n that meet the plane at them.
+struct Ebene {
+    vector c, e, f, n;
+    vector bei(float x, float y) const { return c + e * x + f * y; }
+    Hit treffe(polygon& p, float x, float y) const { return shoot(p, bei(x, y) + n * 5, -n); }
+};
+
+// The plane z = 10 and a tilted one whose normal lies nearest the x axis.
+std::vector<Ebene> ebenen() {
+    vector n = unit(vector(0.8f, -0.35f, 0.5f));
+    vector e = unit(cross(n, vector(0, 0, 1)));
+    return {Ebene{vector(0, 0, 10), vector(1, 0, 0), vector(0, 1, 0), vector(0, 0, 1)},
+            Ebene{vector(2, -1, 7), e, cross(n, e), n}};
+}
+
+struct Ecken {
+    float p[4][2];
+};
+
+struct Probe {
+    float x, y;
+    bool innen;
+};
+
+// The quadrilateral of plane corners k in every cyclic order and in both directions, on each
+// plane of ebenen(), set through setvector: each probe point is inside or outside as given.
+void pruefeViereck(const Ecken& k, std::initializer_list<Probe> proben) {
+    for (const Ebene& E : ebenen())
+        for (int rueck = 0; rueck < 2; rueck++)
+            for (int dreh = 0; dreh < 4; dreh++) {
+                polygon q;
+                for (int i = 0; i < 4; i++) {
+                    int j = (rueck ? 4 - i : i) + dreh;
+                    q.setvector(static_cast<unsigned char>(i), E.bei(k.p[j % 4][0], k.p[j % 4][1]));
+                }
+                for (const Probe& p : proben)
+                    EXPECT_EQ(E.treffe(q, p.x, p.y).ok, p.innen)
+                        << "(" << p.x << ", " << p.y << ") order " << dreh
+                        << (rueck ? " reversed" : "") << " normal " << E.n.x << " " << E.n.y
+                        << " " << E.n.z;
+            }
+}
+
+// The dart below: -1 - 2|x|/3 <= y <= 3 - 2|x|.
+const Ecken DART = {{{-3, -3}, {0, 3}, {3, -3}, {0, -1}}};
 
 }  // namespace
 
@@ -79,6 +128,93 @@ TEST_F(Square, PlaneFlagAcceptsEveryRay) {
     ASSERT_TRUE(h.ok);
     expectVec(h.h1, 7, -3, 0);
     expectVec(h.n1, 0, 0, 1);
+}
+
+TEST_F(Square, ConvexKeepsTheAngleSumsHairBeyondTheEdges) {
+    // Just outside the middle of an edge, at distance d, the sum is 2*pi - 8d: within the
+    // tolerance 0.001 up to d = 0.000125.
+    EXPECT_TRUE(shoot(q, vector(0.5f, -1e-4f, 5), vector(0, 0, -1)).ok);
+    EXPECT_FALSE(shoot(q, vector(0.5f, -2e-4f, 5), vector(0, 0, -1)).ok);
+    EXPECT_TRUE(shoot(q, vector(1 + 1e-4f, 0.5f, 5), vector(0, 0, -1)).ok);
+    EXPECT_FALSE(shoot(q, vector(1 + 2e-4f, 0.5f, 5), vector(0, 0, -1)).ok);
+}
+
+// A dart: both wings to their tips, nothing on the line between the tips or in the notch.
+TEST(Polygon, DartShowsItsOutline) {
+    pruefeViereck(DART, {{-1, -1, true},     {1.5f, -1.5f, true},  {-2.9f, -2.9f, true},
+                         {2.9f, -2.9f, true}, {0, -0.8f, true},    {0, 2.5f, true},
+                         {-2, -3, false},    {0, -3, false},       {2, -3, false},
+                         {0, -1.2f, false},  {0, -2.5f, false},    {-1.6f, 0, false},
+                         {1.6f, 0, false},   {3.1f, -3, false},    {-3.1f, -3.1f, false}});
+}
+
+// A bow tie shows the two triangles its crossing edges enclose, meeting where they cross: here
+// x >= |y| and x <= -|y|.
+TEST(Polygon, BowTieShowsItsTwoLobes) {
+    pruefeViereck({{{-3, -3}, {3, 3}, {3, -3}, {-3, 3}}},
+                  {{2, 0, true},       {-2, 0, true},      {2.9f, 2.8f, true}, {-2.9f, -2.8f, true},
+                   {0.5f, 0.4f, true}, {0.05f, 0, true},   {0, 2, false},      {0, -2, false},
+                   {0.4f, 0.5f, false}, {-1, 1.5f, false}, {0, 0.05f, false},  {3.1f, 0, false}});
+}
+
+// The dart seen from the origin along +z at 200 x 200 pixels of view scale 1, rows and columns
+// as the primary rays take them: every ray whose point lies clearly inside the outline hits,
+// every other one misses. Row 160 runs along y = -3 through both wing tips.
+TEST(Polygon, DartPictureHasBothWingsAndNoPhantomLine) {
+    polygon q;
+    for (int i = 0; i < 4; i++)
+        q.setvector(static_cast<unsigned char>(i), vector(DART.p[i][0], DART.p[i][1], 10));
+    int innen = 0, fluegel = 0, falsch = 0, linie = 0;
+    for (int j = 0; j < 200; j++)
+        for (int i = 0; i < 200; i++) {
+            double x = 10 * (i / 200.0 - 0.5), y = 10 * ((200 - j) / 200.0 - 0.5);
+            double oben = 3 - 2 * std::fabs(x) - y, unten = y + 1 + 2 * std::fabs(x) / 3;
+            if (std::fabs(oben) < 0.03 || std::fabs(unten) < 0.03) continue;
+            bool soll = oben > 0 && unten > 0;
+            bool ist = shoot(q, vector(0, 0, 0), unit(vector(static_cast<float>(x / 10),
+                                                             static_cast<float>(y / 10), 1)))
+                           .ok;
+            innen += soll;
+            fluegel += soll && ist && y < -1;
+            falsch += soll != ist;
+            linie += ist && j == 160;
+        }
+    EXPECT_GT(innen, 4500);  // 12 square units at 400 pixels each, less the rim
+    EXPECT_GT(fluegel, 800);
+    EXPECT_EQ(falsch, 0);
+    EXPECT_EQ(linie, 0);
+}
+
+// A small quadrilateral whose last vertex leaves the plane of the first three by far more than
+// its size would suggest, yet within the coplanarity volume: the plane z = x / 2 holds vertices
+// 0 to 2, vertex 3 lies 0.05 below it. Inside its outline seen along z it is hit where the plane
+// stays in its box (z >= 0, x >= 0), never beyond.
+TEST(Polygon, BentQuadrilateralStaysInItsBox) {
+    polygon q;
+    q.setvector(0, vector(0, 0, 0));
+    q.setvector(1, vector(0.1f, 0, 0.05f));
+    q.setvector(2, vector(0.1f, 0.1f, 0.05f));
+    q.setvector(3, vector(-0.1f, 0.1f, 0));
+    auto trifft = [&](float x, float y) { return shoot(q, vector(x, y, 5), vector(0, 0, -1)).ok; };
+    EXPECT_TRUE(trifft(0.05f, 0.05f));
+    EXPECT_TRUE(trifft(0.005f, 0.09f));
+    EXPECT_TRUE(trifft(0.095f, 0.005f));
+    EXPECT_FALSE(trifft(-0.05f, 0.08f));   // inside the outline, but at z = -0.025
+    EXPECT_FALSE(trifft(-0.01f, 0.05f));
+    EXPECT_FALSE(trifft(0.05f, 0.11f));
+    EXPECT_FALSE(trifft(0.11f, 0.05f));
+    vector lo, hi;
+    q.testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
+    int treffer = 0;
+    strahlenraster(vector(0, 0.05f, 1), -1, 0.15f, 0.15f, 60, [&](vector O, vector D) {
+        Hit h = shoot(q, O, D);
+        if (!h.ok) return;
+        treffer++;
+        EXPECT_TRUE(lo.x <= h.h1.x && h.h1.x <= hi.x && lo.y <= h.h1.y && h.h1.y <= hi.y &&
+                    lo.z <= h.h1.z && h.h1.z <= hi.z)
+            << h.h1.x << " " << h.h1.y << " " << h.h1.z;
+    });
+    EXPECT_GT(treffer, 300);  // the square x, y in 0..0.1, 0.005 apart
 }
 
 TEST(Polygon, TriangleInsideEdgeAndOutside) {
