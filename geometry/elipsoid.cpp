@@ -121,7 +121,8 @@ bool elipsoid::hit_object(vector O, vector D, bool transp, vector* P1, vector* N
     if (transp && hit_in(L, A, B, C)) return false;
     float t1 = 0, t2 = 0;
     if (elliproots(L, Dd, A, B, C, &t1, &t2) != 2) return false;
-    if (t1 > -SELBST && t2 > -SELBST) return false;
+    float grenze = selbstrand(std::sqrt(std::max({A, B, C})));
+    if (t1 > -grenze && t2 > -grenze) return false;
     *P1 = O + std::fabs(t1) * D;
     *P2 = O + std::fabs(t2) * D;
     *N1 = normal(*P1, A, B, C);

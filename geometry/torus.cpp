@@ -143,12 +143,13 @@ bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, 
     if (transp && hit_in(L, R2, Lx2, Ly2, Lz2, r2)) return false;
     float t[4];
     int n = torusroots(L, E, R2, r2, t);
-    // A root within SELBST of 0 is a secondary ray's own start on the tube, not a crossing; it
-    // counts among the roots behind only to tell on which side of the surface the ray runs.
+    // A root within the margin of 0 is a secondary ray's own start on the tube, not a crossing;
+    // it counts among the roots behind only to tell on which side of the surface the ray runs.
+    float grenze = selbstrand(std::fabs(ringradius) + std::fabs(rohrradius));
     int hinten = 0, k = 0;
     for (int i = 0; i < n; i++) {
-        if (t[i] > -SELBST) hinten++;
-        if (std::fabs(t[i]) >= SELBST) t[k++] = t[i];
+        if (t[i] > -grenze) hinten++;
+        if (std::fabs(t[i]) >= grenze) t[k++] = t[i];
     }
     n = k;
     // With an even number behind, the origin is outside the solid: only the crossings ahead count,

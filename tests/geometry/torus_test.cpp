@@ -225,12 +225,12 @@ TEST(Torus, RayLeavingFromItsOwnSurfaceDoesNotMeetItsStart) {
 
 // Rays leaving points of a turned tube outward, as reflected and shadow rays do: none meets its
 // own start, and each meets the next crossing that the exact torus has, or nothing when it has
-// none. Rays within about 11 degrees of the tangent plane are left out: there the start's rounding
+// none, at every size (the start's rounding grows with the torus, and so does the margin). Rays within about 11 degrees of the tangent plane are left out: there the start's rounding
 // alone moves the root at the start by more than the small margin.
 TEST(Torus, RaysLeavingTheSurfaceMeetTheNextCrossing) {
     struct Groesse {
         float R, r;
-    } groessen[] = {{1, 0.3f}, {2, 0.5f}, {100, 10}};
+    } groessen[] = {{1, 0.3f}, {2, 0.5f}, {100, 10}, {1000, 300}, {1e4f, 3e3f}, {1e-3f, 3e-4f}};
     const float a = 0.3f;
     for (const Groesse& g : groessen) {
         torus t;

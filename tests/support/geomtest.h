@@ -51,6 +51,27 @@ inline double strecke(vector O, vector D, vector P) {
            (static_cast<double>(P.z) - O.z) * D.z;
 }
 
+// Rays that leave a convex body where rays from eye meet it, mirrored about the body's outward
+// unit normal there, as reflected rays leave it: how many of them meet the body again (none
+// should). The eye aims through an n by n grid over the box c ± g, seen face on.
+template <class Normale>
+int wiedertreffer(grobj& k, vector eye, vector c, float g, int n, Normale normale) {
+    vector blick = unit(c - eye);
+    vector quer = unit(cross(blick, vector(0, 1, 0))), hoch = cross(quer, blick);
+    int wieder = 0;
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            float u = static_cast<float>(1.1 * g * (2.0 * (i + 0.5) / n - 1));
+            float v = static_cast<float>(1.1 * g * (2.0 * (j + 0.5) / n - 1));
+            vector D = unit(c + u * quer + v * hoch - eye);
+            Hit h = shoot(k, eye, D);
+            if (!h.ok) continue;
+            vector N = normale(h.h1);
+            wieder += shoot(k, h.h1, unit(D - 2 * dot(D, N) * N)).ok;
+        }
+    return wieder;
+}
+
 struct PointCase {
     unsigned short i;
     float x, y, z;
