@@ -97,7 +97,8 @@ bool elipsoid::hit_in(vector L, float A, float B, float C) {
     // With the origin at the centre there is no root: both stay 0, which reads as inside.
     float t1 = 0, t2 = 0;
     elliproots(L, unit(L), A, B, C, &t1, &t2);
-    bool aussen = (t1 > 0.0001f && t2 > 0.0001f) || (t1 < -0.0001f && t2 < -0.0001f);
+    float grenze = selbstrand(std::sqrt(std::max({A, B, C})));
+    bool aussen = (t1 > grenze && t2 > grenze) || (t1 < -grenze && t2 < -grenze);
     return !aussen;
 }
 

@@ -169,22 +169,24 @@ TEST(Elipsoid, RayLeavingFromItsOwnSurfaceMissesIt) {
         EXPECT_FALSE(shoot(e, vector(0, 0, 4 + innen), vector(0, 0, -1)).ok) << innen;
 }
 
-// As for the sphere, the margin that keeps a reflected ray off its own start grows with the size;
-// the rays leave mirrored about the true normal of the ellipsoid.
-TEST(Elipsoid, ReflectedRaysDoNotMeetTheEllipsoidAgainAtAnySize) {
+// As for the sphere, the margin that keeps a secondary ray off its own start grows with the size:
+// rays reflected about the true normal of an opaque ellipsoid, rays entering a transparent one.
+TEST(Elipsoid, SecondaryRaysDoNotMeetTheEllipsoidAgainAtAnySize) {
     struct Koerper {
         float r;
         vector form;  // radii in units of r
     } koerper[] = {{1, {1, 1, 1}},        {100, {1, 1, 1}},       {1000, {1, 1, 1}},
                    {1, {1, 0.7f, 0.5f}}, {100, {1, 0.7f, 0.5f}}, {1000, {1, 0.7f, 0.5f}}};
     for (const Koerper& k : koerper) {
-        vector c(0, k.r, 0), rad = k.r * k.form;
+        vector c(0, k.r, 0), rad = k.r * k.form, eye(0.3f * k.r, 1.6f * k.r, -3.2f * k.r);
         Ellip e(c, rad);
-        int wieder = wiedertreffer(e, vector(0.3f * k.r, 1.6f * k.r, -3.2f * k.r), c, k.r, 40, [&](vector P) {
+        auto spiegel = [&](vector P, vector D) {
             vector v = P - c;
-            return unit(vector(v.x / (rad.x * rad.x), v.y / (rad.y * rad.y), v.z / (rad.z * rad.z)));
-        });
-        EXPECT_EQ(wieder, 0) << k.r << " " << k.form.y;
+            return gespiegelt(D, unit(vector(v.x / (rad.x * rad.x), v.y / (rad.y * rad.y), v.z / (rad.z * rad.z))));
+        };
+        EXPECT_EQ(wiedertreffer(e, eye, c, k.r, 40, false, spiegel), 0) << k.r << " " << k.form.y;
+        EXPECT_EQ(wiedertreffer(e, eye, c, k.r, 40, true, [](vector, vector D) { return D; }), 0)
+            << k.r << " " << k.form.y;
     }
 }
 
