@@ -1,5 +1,6 @@
 #include "geometry/elipsoid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -43,16 +44,47 @@ void elipsoid::surfaceCol(color* c, vector p, cover* k) {
     abbilden(c, k, u, v, p - mitte, Bildzugriff{false, true, false});
 }
 
-// Roots t of B·C·qx² + A·C·qy² + A·B·qz² − A·B·C along L + t·D, in the own axes. The
-// coefficients grow with the radii to the fourth and sixth power, while the solver's tolerances
-// are absolute: divided by the product of the two smaller squared radii, the equation of a round
-// ellipsoid is the sphere's, whatever its size.
+// Roots t of B·C·qx² + A·C·qy² + A·B·qz² − A·B·C along L + t·D, in the own axes. Formed as it
+// stands, the coefficients grow with the radii to the fourth and sixth power while the solver's
+// tolerances are absolute; divided by B·C, a round ellipsoid's equation is the sphere's, whatever
+// its size. With unequal radii the small radius is lost against the large terms (a flat ellipsoid
+// seen from afar is noise, a needle too thin): the line is carried into the coordinates in which
+// the ellipsoid is the unit sphere, and the equation formed from the point of the line nearest the
+// centre there, in units of the largest radius. Its coefficients then lie between 1 and the
+// square of the ratio of the radii, whatever the radii and the distance.
 static int elliproots(vector L, vector D, float A, float B, float C, float* t1, float* t2) {
+    if (A != B || B != C) {
+        double r[3] = {std::sqrt(A), std::sqrt(B), std::sqrt(C)};
+        double l[3] = {L.x, L.y, L.z}, d[3] = {D.x, D.y, D.z};
+        double u[3], v[3], g = std::max({r[0], r[1], r[2]});
+        double uv = 0, vv = 0;
+        for (int i = 0; i < 3; i++) {
+            u[i] = l[i] / r[i];
+            v[i] = d[i] / r[i];
+            uv += u[i] * v[i];
+            vv += v[i] * v[i];
+        }
+        // A radius of 0 leaves a flat shape without inside; a direction of 0 (hit_in at the
+        // centre) meets nothing.
+        if (!(vv > 0) || !std::isfinite(vv) || !std::isfinite(uv)) return 0;
+        double t0 = -uv / vv, pv = 0, pp = 0;
+        for (int i = 0; i < 3; i++) {
+            double p = u[i] + t0 * v[i];
+            pv += p * v[i];
+            pp += p * p;
+        }
+        float s1 = 0, s2 = 0;
+        int n = solve_quad(static_cast<float>(g * g * vv), static_cast<float>(2 * g * pv),
+                           static_cast<float>(pp - 1), &s1, &s2);
+        if (n >= 1) *t1 = static_cast<float>(t0 + g * s1);
+        if (n == 2) *t2 = static_cast<float>(t0 + g * s2);
+        return n;
+    }
     float BC = B * C;
     float a = BC * (D.x * D.x) + A * (B * (D.z * D.z) + C * (D.y * D.y));
     float b = 2 * (A * (B * L.z * D.z + C * L.y * D.y) + BC * L.x * D.x);
     float c = BC * (L.x * L.x) - A * ((C - L.z * L.z) * B - C * (L.y * L.y));
-    float m = A >= B && A >= C ? BC : (B >= C ? A * C : A * B);
+    float m = BC;
     if (m > 0 && std::isfinite(m)) {
         a /= m;
         b /= m;
@@ -65,7 +97,8 @@ bool elipsoid::hit_in(vector L, float A, float B, float C) {
     // With the origin at the centre there is no root: both stay 0, which reads as inside.
     float t1 = 0, t2 = 0;
     elliproots(L, unit(L), A, B, C, &t1, &t2);
-    bool aussen = (t1 > 0.0001f && t2 > 0.0001f) || (t1 < -0.0001f && t2 < -0.0001f);
+    float grenze = selbstrand(std::sqrt(std::max({A, B, C})));
+    bool aussen = (t1 > grenze && t2 > grenze) || (t1 < -grenze && t2 < -grenze);
     return !aussen;
 }
 
@@ -89,7 +122,8 @@ bool elipsoid::hit_object(vector O, vector D, bool transp, vector* P1, vector* N
     if (transp && hit_in(L, A, B, C)) return false;
     float t1 = 0, t2 = 0;
     if (elliproots(L, Dd, A, B, C, &t1, &t2) != 2) return false;
-    if (t1 > -SELBST && t2 > -SELBST) return false;
+    float grenze = selbstrand(std::sqrt(std::max({A, B, C})));
+    if (t1 > -grenze && t2 > -grenze) return false;
     *P1 = O + std::fabs(t1) * D;
     *P2 = O + std::fabs(t2) * D;
     *N1 = normal(*P1, A, B, C);

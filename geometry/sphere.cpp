@@ -46,10 +46,11 @@ static void spherepoints(vector mitte, vector O, vector D, float s1, float s2, v
 
 bool sphere::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
                         vector* N2) {
-    if (transp && abs(mitte - O) < radius + 0.0001f) return false;
+    float grenze = selbstrand(std::fabs(radius));
+    if (transp && abs(mitte - O) < radius + grenze) return false;
     float s1 = 0, s2 = 0;
     if (sphereroots(mitte, radius, O, D, &s1, &s2) != 2) return false;
-    if (s1 > -SELBST && s2 > -SELBST) return false;
+    if (s1 > -grenze && s2 > -grenze) return false;
     spherepoints(mitte, O, D, s1, s2, H1, N1, H2, N2);
     return true;
 }

@@ -11,6 +11,11 @@
 // does not meet the surface again where it starts.
 constexpr float SELBST = 0.0001f;
 
+// That margin for an object of size g (its radius, or half the edge of its box): the rounding of
+// a start on the surface, and of the root found there, grows with the object's coordinates, so
+// beyond size 1 the margin grows with the size.
+inline float selbstrand(float g) { return g > 1 ? SELBST * g : SELBST; }
+
 class patch;
 
 // The box bmin..bmax lies inside lo..hi, bounds included.

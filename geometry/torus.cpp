@@ -70,13 +70,29 @@ static void nachbessern(vector L, vector E, float R2, float r2, float r, int n, 
     }
 }
 
-// The same roots for a unit direction E. The quartic is formed one tube radius before the line
-// enters the bounding sphere, where it cannot meet the tube, and the shift is added back: formed
-// far away, the single-precision coefficients lose the roots in the rounding; formed at a point of
-// the surface (a secondary ray's start), the constant coefficient vanishes and the solver drops or
-// scatters the roots. A line that misses the sphere, or meets it only behind an origin outside it,
-// has no root.
+// Carries a point of the own axes and the squared radii (R² finite and above 0) into units of a
+// power of two near the ring radius, and answers that unit. Dividing by a power of two is exact: in
+// these units every torus is one of size 1 to 2, and its numbers stay near 1 whatever its size.
+static float ineinheiten(vector* q, float* R2, float* r2) {
+    int k = 0;
+    std::frexp(std::sqrt(*R2), &k);
+    float e = std::ldexp(1.0f, k - 1);
+    *q = vector(q->x / e, q->y / e, q->z / e);
+    *R2 /= e * e;
+    *r2 /= e * e;
+    return e;
+}
+
+// The same roots for a unit direction E. The quartic is formed in the units above (in scene units
+// its coefficients spread like R⁴ and 1/R⁴, and the solver drops those it takes for tiny), and one
+// tube radius before the line enters the bounding sphere, where it cannot meet the tube, and the
+// shift is added back: formed far away, the single-precision coefficients lose the roots in the
+// rounding; formed at a point of the surface (a secondary ray's start), the constant coefficient
+// vanishes and the solver drops or scatters the roots. A line that misses the sphere, or meets it
+// only behind an origin outside it, has no root.
 static int torusroots(vector L, vector E, float R2, float r2, float* t) {
+    if (!(R2 > 0) || !std::isfinite(R2)) return 0;
+    float einheit = ineinheiten(&L, &R2, &r2);
     float r = std::sqrt(r2);
     double S = std::sqrt(R2) + r;
     double e = ddot(L, E);
@@ -88,7 +104,7 @@ static int torusroots(vector L, vector E, float R2, float r2, float* t) {
     vector M = L - s0 * E;
     int n = quartikwurzeln(M, E, R2, r2, t);
     nachbessern(M, E, R2, r2, r, n, t);
-    for (int i = 0; i < n; i++) t[i] -= s0;
+    for (int i = 0; i < n; i++) t[i] = (t[i] - s0) * einheit;
     return n;
 }
 
@@ -104,10 +120,12 @@ bool torus::hit_in(vector L, float R2, float, float, float, float r2) {
            (n == 4 && (k == 1 || k == 3));
 }
 
-// Gradient of F at P in the own axes, turned back into world axes: out of the tube.
+// Gradient of F at P in the own axes, turned back into world axes: out of the tube. Worked in the
+// units of the quartic: in scene units it grows like R³ and vanishes for small tori.
 vector torus::normal(vector P, float R2, float r2) {
     vector q = P - mitte;
     rotation(&q, vector(0, 0, 0), drehung);
+    if (R2 > 0 && std::isfinite(R2)) ineinheiten(&q, &R2, &r2);
     float q2 = dot(q, q);
     float s = q2 - R2 - r2;
     vector n(q.x * s, q.y * (q2 + R2 - r2), q.z * s);
@@ -125,12 +143,13 @@ bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, 
     if (transp && hit_in(L, R2, Lx2, Ly2, Lz2, r2)) return false;
     float t[4];
     int n = torusroots(L, E, R2, r2, t);
-    // A root within SELBST of 0 is a secondary ray's own start on the tube, not a crossing; it
-    // counts among the roots behind only to tell on which side of the surface the ray runs.
+    // A root within the margin of 0 is a secondary ray's own start on the tube, not a crossing;
+    // it counts among the roots behind only to tell on which side of the surface the ray runs.
+    float grenze = selbstrand(std::fabs(ringradius) + std::fabs(rohrradius));
     int hinten = 0, k = 0;
     for (int i = 0; i < n; i++) {
-        if (t[i] > -SELBST) hinten++;
-        if (std::fabs(t[i]) >= SELBST) t[k++] = t[i];
+        if (t[i] > -grenze) hinten++;
+        if (std::fabs(t[i]) >= grenze) t[k++] = t[i];
     }
     n = k;
     // With an even number behind, the origin is outside the solid: only the crossings ahead count,

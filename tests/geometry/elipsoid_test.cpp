@@ -169,6 +169,27 @@ TEST(Elipsoid, RayLeavingFromItsOwnSurfaceMissesIt) {
         EXPECT_FALSE(shoot(e, vector(0, 0, 4 + innen), vector(0, 0, -1)).ok) << innen;
 }
 
+// As for the sphere, the margin that keeps a secondary ray off its own start grows with the size:
+// rays reflected about the true normal of an opaque ellipsoid, rays entering a transparent one.
+TEST(Elipsoid, SecondaryRaysDoNotMeetTheEllipsoidAgainAtAnySize) {
+    struct Koerper {
+        float r;
+        vector form;  // radii in units of r
+    } koerper[] = {{1, {1, 1, 1}},        {100, {1, 1, 1}},       {1000, {1, 1, 1}},
+                   {1, {1, 0.7f, 0.5f}}, {100, {1, 0.7f, 0.5f}}, {1000, {1, 0.7f, 0.5f}}};
+    for (const Koerper& k : koerper) {
+        vector c(0, k.r, 0), rad = k.r * k.form, eye(0.3f * k.r, 1.6f * k.r, -3.2f * k.r);
+        Ellip e(c, rad);
+        auto spiegel = [&](vector P, vector D) {
+            vector v = P - c;
+            return gespiegelt(D, unit(vector(v.x / (rad.x * rad.x), v.y / (rad.y * rad.y), v.z / (rad.z * rad.z))));
+        };
+        EXPECT_EQ(wiedertreffer(e, eye, c, k.r, 40, false, spiegel), 0) << k.r << " " << k.form.y;
+        EXPECT_EQ(wiedertreffer(e, eye, c, k.r, 40, true, [](vector, vector D) { return D; }), 0)
+            << k.r << " " << k.form.y;
+    }
+}
+
 // The quadric's coefficients grow with the radii to the fourth and sixth power; the solver's
 // tolerances are absolute. A round ellipsoid must still be the sphere of its radius, however small
 // or large, and a needle as thick as it is.
@@ -221,4 +242,82 @@ TEST(Elipsoid, NeedleIsAsThickAsItsRadii) {
     });
     EXPECT_LE(falsch, 2);
     EXPECT_GT(getroffen, 500);
+}
+
+// Flat ellipsoids and needles: formed in scene units, the equation lost the small radius against
+// the large terms. A ray aimed at a known surface point meets it there.
+TEST(Elipsoid, FlatEllipsoidsAndNeedlesAreMetAtTheirSurface) {
+    struct Fall {
+        vector radien, O, X;  // X on the surface, seen from O
+    } faelle[] = {
+        {{1, 1, 0.01f}, {0, 0, -40}, {0.6f, 0, -0.008f}},
+        {{1, 1, 0.01f}, {30, 10, -40}, {0, 0.8f, -0.006f}},
+        {{1, 1, 0.001f}, {0, 3, -4}, {0.168f, 0.576f, -0.0008f}},
+        {{1, 0.02f, 0.02f}, {0, 0, -40}, {0.6f, 0, -0.016f}},
+        {{1, 0.001f, 0.001f}, {0.5f, -10, 0}, {0.5f, -0.00086602540f, 0}},
+        {{1000, 1000, 1}, {0, 0, -40000}, {600, 0, -0.8f}},
+        {{1e-3f, 1e-3f, 1e-6f}, {0, 0, -0.04f}, {0.6e-3f, 0, -0.8e-6f}},
+    };
+    for (const Fall& f : faelle) {
+        Ellip e(vector(0, 0, 0), f.radien);
+        vector D = unit(f.X - f.O);
+        Hit h = shoot(e, f.O, D);
+        ASSERT_TRUE(h.ok) << f.radien.z << " " << f.X.x;
+        double soll = strecke(f.O, D, f.X), ist = strecke(f.O, D, h.h1);
+        EXPECT_NEAR(ist, soll, 1e-6 * std::fabs(soll)) << f.radien.z << " " << f.X.x;
+    }
+}
+
+// Pictures of flat, needle-thin and ordinary ellipsoids against the exact shape, ray by ray. The
+// view spans 1.4 times the largest radius across and h times it up and down.
+TEST(Elipsoid, PicturesMatchTheExactShapeForEveryRatio) {
+    struct Ansicht {
+        vector radien, drehung;
+        float abstand, h;
+    } ansichten[] = {
+        {{1, 1, 0.01f}, {0.6f, 0.3f, 0.2f}, 40, 1.4f},
+        {{1, 1, 0.003f}, {0.6f, 0.3f, 0.2f}, 4, 1.4f},
+        {{1, 1, 0.03f}, {0.6f, 0.3f, 0.2f}, 40, 1.4f},
+        {{1, 1, 0.001f}, {0.6f, 0.3f, 0.2f}, 40, 1.4f},
+        {{1, 1, 0.2f}, {0.6f, 0.3f, 0.2f}, 40, 1.4f},
+        {{2, 1, 1}, {0.6f, 0.3f, 0.2f}, 40, 1.4f},
+        {{1000, 1000, 10}, {0.6f, 0.3f, 0.2f}, 4e4f, 1.4f},
+        {{1e-3f, 1e-3f, 1e-5f}, {0.6f, 0.3f, 0.2f}, 0.04f, 1.4f},
+        {{1, 0.02f, 0.02f}, {0, 0.3f, 0}, 40, 0.03f},
+        {{1, 0.001f, 0.001f}, {0, 0.3f, 0}, 10, 0.0015f},
+    };
+    for (const Ansicht& v : ansichten) {
+        Ellip e(vector(0, 0, 0), v.radien, v.drehung);
+        float g = std::max(v.radien.x, std::max(v.radien.y, v.radien.z));
+        int falsch = 0, getroffen = 0;
+        strahlenraster(vector(0, 0, -v.abstand), 1, 1.4f * g / v.abstand, v.h * g / v.abstand, 64,
+                       [&](vector O, vector D) {
+                           // Exact, in double: in the unit-sphere coordinates of the ellipsoid the
+                           // line passes the centre closer than 1, ahead of the eye.
+                           double q[3] = {O.x, O.y, O.z}, d[3] = {D.x, D.y, D.z};
+                           const double w[3] = {v.drehung.x, v.drehung.y, v.drehung.z};
+                           for (double* p : {q, d}) {
+                               double c = std::cos(w[0]), s = std::sin(w[0]);
+                               double x = p[0], y = c * p[1] - s * p[2], z = s * p[1] + c * p[2];
+                               c = std::cos(w[1]), s = std::sin(w[1]);
+                               p[0] = c * x + s * z, p[1] = y, p[2] = c * z - s * x;
+                               c = std::cos(w[2]), s = std::sin(w[2]);
+                               x = p[0], y = p[1];
+                               p[0] = c * x - s * y, p[1] = s * x + c * y;
+                           }
+                           const double r[3] = {v.radien.x, v.radien.y, v.radien.z};
+                           double qv = 0, vv = 0, qq = 0;
+                           for (int i = 0; i < 3; i++) {
+                               qv += q[i] * d[i] / (r[i] * r[i]);
+                               vv += d[i] * d[i] / (r[i] * r[i]);
+                               qq += q[i] * q[i] / (r[i] * r[i]);
+                           }
+                           bool soll = qq - qv * qv / vv < 1 && qv < 0;
+                           bool ist = shoot(e, O, D).ok;
+                           getroffen += ist;
+                           falsch += ist != soll;
+                       });
+        EXPECT_LE(falsch, 1) << v.radien.x << " " << v.radien.y << " " << v.radien.z << " from " << v.abstand;
+        EXPECT_GT(getroffen, 400) << v.radien.x << " " << v.radien.y << " " << v.radien.z << " from " << v.abstand;
+    }
 }

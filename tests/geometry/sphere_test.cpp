@@ -73,6 +73,25 @@ TEST(Sphere, RayLeavingFromJustInsideTheSurfaceIsMissed) {
     expectVec(h.h2, 0, 0, 1);
 }
 
+// The start of a secondary ray is rounded relative to its coordinates, and the root at it relative
+// to the sphere's size: the margin that keeps the ray off its own start grows with the radius, for
+// rays reflected off an opaque sphere and for rays entering a transparent one.
+TEST(Sphere, SecondaryRaysDoNotMeetTheSphereAgainAtAnySize) {
+    for (float r : {0.01f, 1.0f, 10.0f, 100.0f, 1000.0f, 1e4f}) {
+        vector c(0, r, 0), eye(0.3f * r, 1.6f * r, -3.2f * r);
+        sphere s(c, r);
+        auto spiegel = [&](vector P, vector D) { return gespiegelt(D, unit(P - c)); };
+        EXPECT_EQ(wiedertreffer(s, eye, c, r, 40, false, spiegel), 0) << r;
+        EXPECT_EQ(wiedertreffer(s, eye, c, r, 40, true, [](vector, vector D) { return D; }), 0) << r;
+    }
+    // The wider margin does not hide a sphere met just ahead: from 0.01 outside a sphere of
+    // radius 1000, its near side.
+    sphere s(vector(0, 0, 0), 1000);
+    Hit h = shoot(s, vector(0, 0, -1000.01f), vector(0, 0, 1));
+    ASSERT_TRUE(h.ok);
+    EXPECT_NEAR(h.h1.z, -1000, 1e-3);
+}
+
 TEST(Sphere, TangentRayIsMissed) {
     sphere s(vector(0, 0, 0), 1);
     EXPECT_FALSE(shoot(s, vector(1, 0, -5), vector(0, 0, 1), false).ok);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "support/geomtest.h"
 #include "support/netztest.h"
@@ -224,12 +225,12 @@ TEST(Torus, RayLeavingFromItsOwnSurfaceDoesNotMeetItsStart) {
 
 // Rays leaving points of a turned tube outward, as reflected and shadow rays do: none meets its
 // own start, and each meets the next crossing that the exact torus has, or nothing when it has
-// none. Rays within about 11 degrees of the tangent plane are left out: there the start's rounding
+// none, at every size (the start's rounding grows with the torus, and so does the margin). Rays within about 11 degrees of the tangent plane are left out: there the start's rounding
 // alone moves the root at the start by more than the small margin.
 TEST(Torus, RaysLeavingTheSurfaceMeetTheNextCrossing) {
     struct Groesse {
         float R, r;
-    } groessen[] = {{1, 0.3f}, {2, 0.5f}, {100, 10}};
+    } groessen[] = {{1, 0.3f}, {2, 0.5f}, {100, 10}, {1000, 300}, {1e4f, 3e3f}, {1e-3f, 3e-4f}};
     const float a = 0.3f;
     for (const Groesse& g : groessen) {
         torus t;
@@ -316,4 +317,59 @@ TEST(Torus, LargeTorusMetFromAHairOutside) {
     expectVecNear(h.n1, 0, 0, -1);
     expectVecNear(h.h2, 0, 0, -90, 1e-4f);
     EXPECT_FALSE(shoot(t, vector(0, 0, -110), vector(0, 0, -1)).ok);
+}
+
+// The quartic's coefficients spread like R⁴ and 1/R⁴ when formed in scene units. The ring of
+// radius 2, tube 0.5, scaled by f about the origin, meets the scaled rays at the scaled points.
+TEST(Torus, ScaledRingIsMetAtTheScaledPoints) {
+    for (float f : {1e-4f, 3e-4f, 1e-3f, 1e3f, 3e3f, 1e4f}) {
+        torus t;
+        t.settorus(vector(0, 0, 0), 2 * f, 0.5f * f, vector(0, 0, 0));
+        float tol = 1e-5f * f;
+        Hit h = shoot(t, vector(-5 * f, 0, 0), vector(1, 0, 0));
+        ASSERT_TRUE(h.ok) << f;
+        expectVecNear(h.h1, -2.5f * f, 0, 0, tol);
+        expectVecNear(h.n1, -1, 0, 0);
+        expectVecNear(h.h2, -1.5f * f, 0, 0, tol);
+        h = shoot(t, vector(0, 5 * f, -2.3f * f), vector(0, -1, 0));
+        ASSERT_TRUE(h.ok) << f;
+        expectVecNear(h.h1, 0, 0.4f * f, -2.3f * f, tol);
+        expectVecNear(h.n1, 0, 0.8f, -0.6f, 1e-4f);
+        expectVecNear(h.h2, 0, -0.4f * f, -2.3f * f, tol);
+        EXPECT_FALSE(shoot(t, vector(0, 5 * f, 0), vector(0, -1, 0)).ok) << f;  // the hole
+        EXPECT_FALSE(shoot(t, vector(5 * f, 0, 0), vector(1, 0, 0)).ok) << f;   // behind
+        EXPECT_TRUE(t.hit_in(vector(2 * f, 0, 0), 4 * f * f, 4 * f * f, 0, 0, 0.25f * f * f)) << f;
+        EXPECT_FALSE(t.hit_in(vector(5 * f, 0, 0), 4 * f * f, 25 * f * f, 0, 0, 0.25f * f * f)) << f;
+    }
+}
+
+// A turned torus with tube 0.3 R seen from 5 R covers the same pixels at every size, the same as
+// the exact torus: formed in scene units, the quartic lost the tube below R = 0.0015 and above
+// R = 400.
+TEST(Torus, ScaledPicturesCoverTheSamePixels) {
+    auto bild = [](float R, std::vector<bool>* b) {
+        torus t;
+        t.settorus(vector(0, 0, 0), R, 0.3f * R, vector(1, 0, 0));
+        GenauerTorus genau{R, 0.3f * R, 1};
+        int falsch = 0;
+        strahlenraster(vector(0, 0, -5 * R), 1, 0.3f, 0.3f, 48, [&](vector O, vector D) {
+            Hit h = shoot(t, O, D);
+            b->push_back(h.ok);
+            if (!wieGenau(h, O, D, genau.erster(O, D), 1e-3 * 0.3 * R)) falsch++;
+        });
+        return falsch;
+    };
+    std::vector<bool> eins;
+    bild(1, &eins);
+    for (float R : {1e-4f, 5e-4f, 7e-4f, 0.0015f, 400.0f, 600.0f, 1000.0f, 1e4f}) {
+        std::vector<bool> b;
+        EXPECT_LE(bild(R, &b), 2) << R;
+        int anders = 0, getroffen = 0;
+        for (size_t i = 0; i < b.size(); i++) {
+            anders += b[i] != eins[i];
+            getroffen += b[i];
+        }
+        EXPECT_LE(anders, 2) << R;
+        EXPECT_GT(getroffen, 400) << R;
+    }
 }

@@ -51,6 +51,28 @@ inline double strecke(vector O, vector D, vector P) {
            (static_cast<double>(P.z) - O.z) * D.z;
 }
 
+// Rays that leave a convex body where rays from eye meet it, in the direction weiter(P, D) that
+// follows the eye's direction D at the hit point P: how many of them meet the body again, with the
+// transparency flag transp. The eye aims through an n by n grid over the box c ± g, face on.
+template <class Weiter>
+int wiedertreffer(grobj& k, vector eye, vector c, float g, int n, bool transp, Weiter weiter) {
+    vector blick = unit(c - eye);
+    vector quer = unit(cross(blick, vector(0, 1, 0))), hoch = cross(quer, blick);
+    int wieder = 0;
+    for (int j = 0; j < n; j++)
+        for (int i = 0; i < n; i++) {
+            float u = static_cast<float>(1.1 * g * (2.0 * (i + 0.5) / n - 1));
+            float v = static_cast<float>(1.1 * g * (2.0 * (j + 0.5) / n - 1));
+            vector D = unit(c + u * quer + v * hoch - eye);
+            Hit h = shoot(k, eye, D);
+            if (h.ok) wieder += shoot(k, h.h1, weiter(h.h1, D), transp).ok;
+        }
+    return wieder;
+}
+
+// D mirrored about the unit normal N, as a reflected ray leaves.
+inline vector gespiegelt(vector D, vector N) { return unit(D - 2 * dot(D, N) * N); }
+
 struct PointCase {
     unsigned short i;
     float x, y, z;
