@@ -45,7 +45,7 @@ zbuffer::zbuffer(unsigned short ax1, unsigned short ay1, unsigned short ax2, uns
     if (ax2 <= ax1 || ay2 <= ay1) return;
 
     const size_t n = (static_cast<size_t>(breite) + 1) * (static_cast<size_t>(hoehe) + 1);
-    speicherpruefen(n, sizeof(float) + sizeof(cbyte));
+    speicherpruefen(n, sizeof(float) + sizeof(cbyte), 2);
     tiefenpuffer = new (std::nothrow) float[n];
     allocerror(tiefenpuffer);
     farbpuffer = new (std::nothrow) cbyte[n];
