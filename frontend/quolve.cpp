@@ -657,10 +657,11 @@ int main(int argc, char** argv) {
                         __builtin_mul_overflow(groesse, s, &groesse) || __builtin_mul_overflow(groesse, 3, &groesse);
     const long long pixel = static_cast<long long>(fensterbreite) * fensterhoehe;
     if (groesse < pixel * 3) groesse = pixel * 3;
-    // The frame buffer and the backing pixmap (a byte a pixel on the colour-mapped display) must
-    // fit before any window is made.
+    // The frame buffer and the backing pixmap must fit before any window is made. The display and
+    // its depth are not known yet: the pixmap takes a byte a pixel on the colour-mapped display,
+    // four on a true-colour one.
     if (zuviel) allocerror(nullptr);
-    speicherpruefen(static_cast<unsigned long long>(groesse) + static_cast<unsigned long long>(pixel), 1);
+    speicherpruefen(static_cast<unsigned long long>(groesse) + 4 * static_cast<unsigned long long>(pixel), 1);
     init_widgets(argc, argv, fensterbreite, fensterhoehe);
     zeit(start, sizeof start);
     std::cout << "PID: " << pwelt->pid << " " << "Start: " << start << "\n";

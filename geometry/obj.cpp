@@ -20,8 +20,8 @@ void allocerror(void* p) {
     }
 }
 
-void speicherpruefen(unsigned long long anzahl, unsigned long long groesse) {
-    if (!speicherreicht(anzahl, groesse)) allocerror(nullptr);
+void speicherpruefen(unsigned long long anzahl, unsigned long long groesse, unsigned bloecke) {
+    if (!speicherreicht(anzahl, groesse, bloecke)) allocerror(nullptr);
 }
 
 cover::~cover() { loescheliste(naechst, &cover::naechst); }

@@ -16,9 +16,14 @@ class wave;
 
 // Ends the program with the memory message when p is null.
 void allocerror(void* p);
-// The memory message and status 1, before allocating, when anzahl elements of groesse bytes each
-// are more than the machine holds.
-void speicherpruefen(unsigned long long anzahl, unsigned long long groesse);
+// The memory message and status 1, before allocating, when anzahl elements of groesse bytes each,
+// in that many blocks, are more than the machine holds.
+void speicherpruefen(unsigned long long anzahl, unsigned long long groesse, unsigned bloecke = 1);
+
+// The most that one scene object adds to the octree and to the search index over it, at the peak
+// of their build and with the views that searches add later (about 200 bytes measured on large
+// meshes).
+constexpr unsigned long long SUCHANTEIL = 256;
 
 // Frees a list from erster on along the member link, in a loop: a height field makes lists far
 // deeper than the stack allows. Each element is cut off first so that its destructor stops there.

@@ -4,9 +4,11 @@
 #include <cstring>
 #include <unistd.h>
 
-bool speicherreicht(unsigned long long anzahl, unsigned long long groesse) {
+bool speicherreicht(unsigned long long anzahl, unsigned long long groesse, unsigned bloecke) {
     unsigned long long bytes = 0;
-    if (__builtin_mul_overflow(anzahl, groesse, &bytes)) return false;
+    if (__builtin_mul_overflow(anzahl, groesse, &bytes) ||
+        __builtin_add_overflow(bytes, (4096ull + 16) * bloecke, &bytes))
+        return false;
     const long seiten = sysconf(_SC_PHYS_PAGES), seite = sysconf(_SC_PAGESIZE);
     if (seiten <= 0 || seite <= 0) return true;
     unsigned long long gesamt = 0;

@@ -23,9 +23,17 @@ inline vector cross(vector a, vector b) {
     return vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-// True when anzahl elements of groesse bytes each fit in the machine's physical memory (and when
-// that is unknown). A request beyond it would only wake the kernel's out-of-memory killer.
-bool speicherreicht(unsigned long long anzahl, unsigned long long groesse);
+// True when anzahl elements of groesse bytes each, held in that many large blocks of the
+// allocator (each with its header and rounded up to whole pages), fit in the machine's physical
+// memory (and when that is unknown). A request beyond it would only wake the kernel's
+// out-of-memory killer.
+bool speicherreicht(unsigned long long anzahl, unsigned long long groesse, unsigned bloecke = 1);
+
+// What the C library's allocator takes for a small block of n bytes: n and its 8-byte header,
+// rounded up to 16, at least 32.
+constexpr unsigned long long kleinblock(unsigned long long n) {
+    return n + 8 <= 32 ? 32 : (n + 8 + 15) / 16 * 16;
+}
 
 // The one normalisation: zero vector when the length is not above 1e-8.
 vector unit(vector v);

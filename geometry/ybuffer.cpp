@@ -7,7 +7,7 @@
 
 #include "geometry/polygon.h"
 
-const unsigned long long DREIECKBYTES = sizeof(obj) + sizeof(polygon);
+const unsigned long long DREIECKBYTES = kleinblock(sizeof(obj)) + kleinblock(sizeof(polygon)) + SUCHANTEIL;
 
 obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** schwanz,
                   const float* m, cover* c, char zeichen) {

@@ -5,14 +5,15 @@
 #include "geometry/obj.h"
 #include "geometry/vect.h"
 
+// What one triangle object costs at most: the object and its polygon as the allocator hands them
+// out, and its share of the octree and the search index.
+extern const unsigned long long DREIECKBYTES;
+
 // Creates one triangle object of the material m (eleven values) and links it into the scene as a
 // single entry of the role letter zeichen would be: the first object of a scene becomes the head
 // and a main object, 'N' a main object behind *letzteshaupt, any other letter a partner of
 // *letzteshaupt acting as an unbounded plane. *schwanz is the caller's memory of the partner it
 // appended last (null at first); it spares walking a long chain for every triangle.
-// What one triangle object costs: the object and its polygon.
-extern const unsigned long long DREIECKBYTES;
-
 obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** schwanz,
                   const float* m, cover* c, char zeichen);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/obj.h"
+#include "geometry/polygon.h"
 #include "geometry/tree.h"
 #include "render/ray.h"
 #include "scene/world.h"
@@ -36,16 +37,53 @@ float kegelwinkel(vector L, vector a) {
     return static_cast<float>(std::acos(static_cast<double>(c)));
 }
 
+// Signed distances of p's vertices from the plane through a with normal n: the least and the
+// greatest.
+static void abstaende(const polygon& p, vector a, vector n, float* lo, float* hi) {
+    *lo = *hi = dot(p.punkt[0] - a, n);
+    for (int i = 1; i < p.anzahl; i++) {
+        float s = dot(p.punkt[i] - a, n);
+        *lo = std::fmin(*lo, s);
+        *hi = std::fmax(*hi, s);
+    }
+}
+
+// Whether the polygon b, met by the light ray from Q a hair before the point P of the polygon o,
+// really stands between them. Neither is taken as a shadow where only rounding can have put b in
+// the way: b keeps to the far side of o's plane (a ridge or a flat stretch of a mesh), or P lies
+// on Q's side of b's plane (a lit valley). Where P lies in b's plane too, at an edge the two
+// share, b shadows it when o runs on behind b: an inner corner of a closed box.
+static bool durchgelassen(vector Q, const polygon& o, const polygon& b, vector P) {
+    float weite = 0;
+    for (int i = 0; i < o.anzahl; i++) weite = std::fmax(weite, abs(o.punkt[i] - P));
+    for (int i = 0; i < b.anzahl; i++) weite = std::fmax(weite, abs(b.punkt[i] - P));
+    // Rounding of the vertices and the normals, relative to where and how large the two are.
+    const float eps = 1e-5f * (abs(P) + weite);
+    vector no = dot(Q - o.punkt[0], o.normale) < 0 ? -o.normale : o.normale;
+    float lo, hi;
+    abstaende(b, o.punkt[0], no, &lo, &hi);
+    if (hi <= eps) return true;
+    vector nb = dot(Q - b.punkt[0], b.normale) < 0 ? -b.normale : b.normale;
+    float s = dot(P - b.punkt[0], nb);
+    if (s > eps) return true;
+    if (s < -eps) return false;
+    abstaende(o, b.punkt[0], nb, &lo, &hi);
+    return lo >= -eps;
+}
+
 bool beleuchtet(vector Q, vector L, obj* o, vector P) {
     vector H, N;
     float d;
     obj* b = pray.show_trace(ptree, Q, L, &H, &N, &d);
     if (b == o) return true;
-    // Where the triangles of a mesh meet, a ray aimed at the shared edge may meet the neighbour
-    // first by a rounding hair, or slip between the two: a blocker at the point itself casts
-    // no shadow, and a polygon is always met by a ray aimed at it unless it slips past an edge.
-    if (b == nullptr) return o->typ == 0;
-    return distanz(H, P) == 0;
+    if (o->typ != 0) return false;
+    // Where the triangles of a mesh meet, a ray aimed at the shared edge may slip between the
+    // two, or meet the neighbour first by a rounding hair.
+    if (b == nullptr) return true;
+    if (b->typ != 0 || distanz(H, P) != 0) return false;
+    const polygon* pb = static_cast<const polygon*>(b->geometrie);
+    if (pb->ebene != 0) return false;
+    return durchgelassen(Q, *static_cast<const polygon*>(o->geometrie), *pb, P);
 }
 
 color lamp::get_color(vector P, vector D, vector N, obj* o) {

@@ -38,9 +38,9 @@ float abfall(float d, float h);
 // Angle in radians between L and the axis a; 0 when either is too short or the cosine
 // leaves [-1, 1].
 float kegelwinkel(vector L, vector a);
-// Light from Q in direction L reaches the point P of o: the first object along the ray is o, or
-// is met at P itself (no farther than the distance counted as 0), or, for a polygon, nothing is
-// met at all.
+// Light from Q in direction L reaches the point P of o: the first object along the ray is o. For
+// a polygon o also when nothing is met (the ray slipped past an edge), or when a polygon is met a
+// hair before P that cannot really stand between Q and P.
 bool beleuchtet(vector Q, vector L, obj* o, vector P);
 
 #endif

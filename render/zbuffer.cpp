@@ -45,7 +45,7 @@ zbuffer::zbuffer(unsigned short ax1, unsigned short ay1, unsigned short ax2, uns
     if (ax2 <= ax1 || ay2 <= ay1) return;
 
     const size_t n = (static_cast<size_t>(breite) + 1) * (static_cast<size_t>(hoehe) + 1);
-    speicherpruefen(n, sizeof(float) + sizeof(cbyte));
+    speicherpruefen(n, sizeof(float) + sizeof(cbyte), 2);
     tiefenpuffer = new (std::nothrow) float[n];
     allocerror(tiefenpuffer);
     farbpuffer = new (std::nothrow) cbyte[n];
@@ -111,15 +111,32 @@ static int untere_kante(float f) { return f > 0 ? static_cast<int>(f) : 0; }
 // 0. Far projections (a point almost in the eye's plane) are cut before they reach int.
 static int obere_kante(float f, int grenze) { return f < static_cast<float>(grenze) ? static_cast<int>(f) : grenze; }
 
+// Whether the object lies wholly behind the plane of the eye (normal n pointing backwards), so
+// that no ray of the view can meet it. Its box bounds its partners' cuts too. Hits are rounded
+// relative to the coordinates, so a box that merely touches the plane does not count. A cylinder
+// or cone is left in: its surface runs on without end, and rays meet it ahead of the eye even
+// where its clipped part lies behind.
+static bool hinterdemauge(obj* o, vector auge, vector n) {
+    if (o->typ == 9) return false;
+    vector lo, hi;
+    o->geometrie->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
+    for (int k = 0; k < 8; k++) {
+        vector c((k & 1) != 0 ? hi.x : lo.x, (k & 2) != 0 ? hi.y : lo.y, (k & 4) != 0 ? hi.z : lo.z);
+        if (!(dot(c - auge, n) > 1e-4f * (abs(auge) + abs(c - auge)))) return false;
+    }
+    return true;
+}
+
 void zbuffer::anzeigen(obj* o) {
-    if (o == nullptr) return;
+    if (o == nullptr || hinterdemauge(o, auge, normale)) return;
     min = vector(1, 1, 1);
     max = vector(0, 0, 0);
     vector P;
     bool hinten = false;
     for (unsigned short i = 1; i != 0 && o->geometrie->getpoints(&P, i); ++i) {
         // Where the line from P to the eye meets the screen plane. A point behind the eye plane
-        // would come out mirrored through the eye: the object may then cover any part of the view.
+        // would come out mirrored through the eye: an object across that plane may then cover any
+        // part of the view.
         hinten = hinten || dot(P - auge, normale) >= 0;
         vector d = unit(auge - P);
         float den = dot(normale, d);

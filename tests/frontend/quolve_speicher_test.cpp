@@ -148,6 +148,9 @@ INSTANTIATE_TEST_SUITE_P(
         Zuviel{"Stapelbild", 1024 * MiB, riesig(), KUGEL, {"1", "1"}, SPEICHER},
         // Frame buffer and pixmap of a 20000 x 20000 window: refused before any display is needed.
         Zuviel{"Fenster", 1024 * MiB, fenster(20000), KUGEL, {}, SPEICHER},
+        // A 4000 x 4000 window: 48 MB of frame buffer, and a pixmap of 16 MB on the colour-mapped
+        // display but 64 MB on a true-colour one.
+        Zuviel{"Pixmap", 80 * MiB, fenster(4000), KUGEL, {}, SPEICHER},
         // A 64 MB texture: the image reader's own memory message.
         Zuviel{"Textur", 32 * MiB, fixture::Settings(), "textur\n1 1.0 gross.gif\n" + KUGEL, {"1", "1"},
                "Nicht genügend Speicher um *.gif Datei zu lesen.\nKonnte Gif-Datei nicht lesen!\n"}),

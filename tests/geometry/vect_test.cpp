@@ -568,15 +568,21 @@ TEST(Solver, PolysolveRejectsOrdersOutsideRange) {
     for (int i = 0; i < n; i++) EXPECT_LT(residual(coeffs, y[i]), 1e-5) << y[i];
 }
 
-TEST(Speicher, RequestsUpToThePhysicalMemoryFit) {
+TEST(Speicher, RequestsWithTheirBlocksPagesUpToThePhysicalMemoryFit) {
     const unsigned long long gesamt =
         static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-    ASSERT_GT(gesamt, 0u);
-    EXPECT_TRUE(speicherreicht(gesamt, 1));
-    EXPECT_TRUE(speicherreicht(gesamt / 8, 8));
-    EXPECT_FALSE(speicherreicht(gesamt + 1, 1));
-    EXPECT_FALSE(speicherreicht(gesamt / 8 + 1, 8));
+    ASSERT_GT(gesamt, 8224u);
+    // A large block brings a header of 16 bytes and is rounded up to pages of 4096: 4112 bytes more
+    // at most, for each block.
+    EXPECT_TRUE(speicherreicht(gesamt - 4112, 1));
+    EXPECT_FALSE(speicherreicht(gesamt - 4111, 1));
+    EXPECT_FALSE(speicherreicht(gesamt, 1));
+    EXPECT_TRUE(speicherreicht((gesamt - 4112) / 8, 8));
+    EXPECT_FALSE(speicherreicht((gesamt - 4104) / 8, 8));
+    EXPECT_TRUE(speicherreicht(gesamt - 8224, 1, 2));
+    EXPECT_FALSE(speicherreicht(gesamt - 8223, 1, 2));
     EXPECT_TRUE(speicherreicht(0, ULLONG_MAX));
+    EXPECT_FALSE(speicherreicht(ULLONG_MAX - 100, 1));
     // A product beyond 64 bits is more than any machine holds.
     EXPECT_FALSE(speicherreicht(1ull << 40, 1ull << 40));
 }

@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "geometry/polygon.h"
+#include "geometry/tree.h"
+#include "render/ray.h"
+#include "scene/world.h"
 #include "support/adressraum.h"
 #include "support/geomtest.h"
 #include "support/bauliste.h"
+#include "support/heapzaehler.h"
+#include "support/testdir.h"
 
 namespace {
 
@@ -224,4 +232,80 @@ TEST(YbufferDeathTest, HeightArrayBeyondMemoryEndsWithTheMemoryMessage) {
     };
     EXPECT_EXIT(versuch(), ::testing::ExitedWithCode(1),
                 "^Ray: Nicht genügend Speicher beim Anlegen eines Objekts!\n$");
+}
+
+// What the triangles of a height field or a Bezier patch really take, counted on the heap while the
+// world reads the scene, builds the octree and the search index over them and traces a small
+// picture from the camera: never more than the memory check before the builder asks for.
+TEST(Dreieckspeicher, CheckAsksForAtLeastWhatTheTrianglesTake) {
+    const int n = 160, m = 151;  // height field n x n; Bezier patch of m x m points
+    std::string hoehenfeld = "ybuffer\n1 1 1 0 1 0 0 1 0 1 1 N\n-8 0 -8\n8 0 -8\n8 0 8\n-8 0 8\n" +
+                             std::to_string(n) + " " + std::to_string(n) + "\n";
+    char zahl[32];
+    for (int i = 0; i < n; i++) {
+        for (int j = 0; j < n; j++) {
+            std::snprintf(zahl, sizeof zahl, "%.3f ",
+                          std::sin(i * 0.3) * std::cos(j * 0.2) + 0.1 * std::sin(i * j * 0.01));
+            hoehenfeld += zahl;
+        }
+        hoehenfeld += "\n";
+    }
+    hoehenfeld += "0\n";
+    // Edges of 30 units: the 150 cells asked for along each are kept.
+    std::string bezierflaeche =
+        "bezier\n1 1 1 0 1 0 0 1 0 1 1 N\n" + std::to_string(m - 1) + " " + std::to_string(m - 1) + "\n";
+    for (int r = 0; r < 4; r++) {
+        for (int k = 0; k < 4; k++)
+            bezierflaeche += std::to_string(10 * k - 15) + " " + std::to_string((k * 7 + r * 3) % 5 - 2) +
+                             " " + std::to_string(10 * r - 15) + " ";
+        bezierflaeche += "\n";
+    }
+    bezierflaeche += "0\n";
+    const struct Fall {
+        const char* name;
+        std::string eintrag;
+        unsigned long long geprueft;  // what the builder's check asks for
+    } faelle[] = {
+        {"height field", hoehenfeld, 1ull * n * n * (sizeof(float) + 2 * DREIECKBYTES)},
+        {"Bezier patch", bezierflaeche, 1ull * m * m * (2 * sizeof(vector) + 2 * DREIECKBYTES)},
+    };
+    world* altwelt = pwelt;
+    tree* altbaum = ptree;
+    const uint32_t altgespart = pray.gespart, altmehr = pray.mehr;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        dir.write("raytrace_1",
+                  "x1:0 y1:0 x2:80 y2:60\nx1:0 y1:0 x2:80 y2:60\nx:1 m:RY p:0 a:1 t:0 d:0\n"
+                  "Meth:N Pixel:1 Blende:0 Entf:10");
+        dir.write("scene", "lampe\n0 30 -10\n1 1 1\n100\n" + f.eintrag);
+        dir.write("scene_kameras", "1\n0 12 -20 0 -0.6 1\n");
+        std::string planeten;
+        for (int k = 0; k < 11; k++) planeten += "0 0 0 0 0 0\n";
+        dir.write("star_erg", planeten);
+        ptree = nullptr;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        heapzaehler::neuespitze();
+        const size_t vorher = heapzaehler::jetzt();
+        world* w = new world;
+        pwelt = w;
+        w->step(1);
+        for (int y = 0; y < 60; y++)
+            for (int x = 0; x < 80; x++) {
+                color c;
+                pray.showpoint(static_cast<unsigned short>(x), static_cast<unsigned short>(y), w, &c);
+            }
+        const size_t genommen = heapzaehler::spitze() - vorher;
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        delete w;
+        EXPECT_LE(genommen, f.geprueft);
+        // A bound, not a guess far off: the triangles take most of it.
+        EXPECT_GE(genommen, f.geprueft / 2);
+    }
+    pwelt = altwelt;
+    ptree = altbaum;
+    pray.gespart = altgespart;
+    pray.mehr = altmehr;
 }

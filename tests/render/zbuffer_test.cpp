@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "frontend/quolve.h"
+#include "geometry/block.h"
+#include "geometry/cone.h"
+#include "geometry/elipsoid.h"
+#include "geometry/torus.h"
 #include "render/zbuffer.h"
 #include "support/adressraum.h"
 #include "support/szene.h"
@@ -217,7 +221,8 @@ TEST_F(Zbuf, ObjectsOutsideTheViewScanOnlyTheEdgeTheirBoxStartsFrom) {
     // A grid of 200 x 20. A unit sphere 5 ahead projects to [0.247, 0.702] of the square: the
     // columns 47..142 and the rows 4..14 with the margin. One left of the view keeps max.x = 0
     // and scans the columns 0..trunc(200 * 0.01); one to the right keeps min.x = 1 and scans
-    // 198..200; likewise rows. A sphere behind the eye plane would be projected through the eye:
+    // 198..200; likewise rows. A sphere wholly behind the eye plane is left out. One beside the
+    // eye reaches across that plane: its points behind the eye would be projected through it, so
     // it scans the whole grid, and every ray misses it. Every scanned pixel shows the background.
     rechteck(0, 0, 200, 20, 1);
     struct Fall {
@@ -227,7 +232,7 @@ TEST_F(Zbuf, ObjectsOutsideTheViewScanOnlyTheEdgeTheirBoxStartsFrom) {
     } faelle[] = {
         {"links", vector(-10, 0, 5), 0, 2, 4, 14},     {"rechts", vector(10, 0, 5), 198, 200, 4, 14},
         {"oben", vector(0, 10, 5), 47, 142, 19, 20},   {"unten", vector(0, -10, 5), 47, 142, 0, 0},
-        {"hinten", vector(0, 0, -5), 0, 200, 0, 20},
+        {"hinten", vector(0, 0, -5), 0, -1, 0, -1},    {"quer", vector(3, 0, 0), 0, 200, 0, 20},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -254,6 +259,59 @@ TEST_F(Zbuf, ObjectsOutsideTheViewScanOnlyTheEdgeTheirBoxStartsFrom) {
     render();
     EXPECT_FALSE(zuege.empty());
     for (const Zug& z : zuege) EXPECT_TRUE(z.x >= 0 && z.x <= 200 && z.y >= 0 && z.y <= 20);
+}
+
+// No ray of the view meets an object that lies wholly behind the eye's plane: it draws nothing,
+// not even the background of a scan. A cylinder is the exception, its surface runs on without end:
+// one whose axis points lie behind the eye still shows ahead of it, exactly where its rays meet it.
+TEST_F(Zbuf, ObjectWhollyBehindTheEyeDrawsNothing) {
+    Material rot;
+    rot.farbe = color(1, 0, 0);
+    for (int art : {0, 8, 10, 11}) {
+        SCOPED_TRACE(art);
+        delete ptree;
+        ptree = nullptr;
+        obj* o = neuesobj(nullptr, rot, static_cast<unsigned char>(art), 0);
+        testing::internal::CaptureStdout();
+        if (art == 0) {
+            polygon* p = static_cast<polygon*>(o->geometrie);
+            p->setvector(0, vector(-5, -5, -0.1f));
+            p->setvector(1, vector(5, -5, -0.1f));
+            p->setvector(2, vector(0, 5, -3));
+        } else if (art == 8) {
+            elipsoid* e = static_cast<elipsoid*>(o->geometrie);
+            e->setelip(vector(1, 0, -3), vector(0.3f, 0, 0), vector(2, 1, 0.5f));
+        } else if (art == 10) {
+            static_cast<torus*>(o->geometrie)->settorus(vector(0, 0, -2), 1, 0.3f, vector(1.2f, 0, 0));
+        } else {
+            const vector ecken[8] = {{-3, -3, -4}, {3, -3, -4}, {3, -3, -0.5f}, {-3, -3, -0.5f},
+                                     {-3, 3, -4},  {3, 3, -4},  {3, 3, -0.5f},  {-3, 3, -0.5f}};
+            for (unsigned char i = 0; i < 8; i++)
+                static_cast<block*>(o->geometrie)->setvector(i, ecken[i]);
+        }
+        testing::internal::GetCapturedStdout();
+        baue(o);
+        render();
+        EXPECT_TRUE(zuege.empty()) << zuege.size() << " pixels drawn";
+    }
+    delete ptree;
+    ptree = nullptr;
+    obj* z = neuesobj(nullptr, rot, 9, 0);
+    static_cast<cone*>(z->geometrie)->setcone(vector(0, -1, -2), vector(0, -0.8f, -1), 0.3f, 0, 0);
+    baue(z);
+    render();
+    const std::map<Pos, cbyte> b = bild();
+    int rote = 0;
+    for (int y = 0; y <= 20; ++y)
+        for (int x = 0; x <= 20; ++x) {
+            vector D = unit(vector(x / 20.0f - 0.5f, y / 20.0f - 0.5f, 1)), P, N;
+            const bool trifft =
+                pray.hit(z, vector(0, 0, 0), D, &P, &N) && distanz(P, vector(0, 0, 0)) > 0;
+            auto it = b.find({x, 20 - y});
+            EXPECT_EQ(it != b.end() && gleich(it->second, ROT), trifft) << x << " " << y;
+            rote += trifft;
+        }
+    EXPECT_GT(rote, 20);
 }
 
 TEST_F(Zbuf, RectangleGivesOnlyTheGridSizeAndTheWorldsRectangleIsUsed) {
