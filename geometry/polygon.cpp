@@ -204,7 +204,10 @@ bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vecto
             for (int i = 0; i < anzahl; i++) {
                 int j = (i + 1) % anzahl;
                 float c = dot(unit(punkt[i] - X), unit(punkt[j] - X));
-                if (c < -1 || c > 1) return false;
+                // Below -1 only by rounding, at a point on the edge itself: the straight angle
+                // it is. Refusing it would open a seam along the edge a mesh shares.
+                if (c < -1) c = -1;
+                if (c > 1) return false;
                 summe = static_cast<float>(summe + std::acos(static_cast<double>(c)));
             }
             if (std::fabs(6.2831855f - summe) > 0.001) return false;

@@ -350,3 +350,27 @@ TEST(Polygon, MeshHookBuildsReplacesAndFrees) {
             EXPECT_NEAR(c.b, 0.3f, 1e-6);
         });
 }
+
+// Two triangles sharing the diagonal of a square, seen from points scattered over a box around
+// it and aimed at points of the diagonal: the cosine of the straight angle there may round below
+// -1, yet every such ray meets one of them (a closed mesh has no seam to look through).
+TEST(Polygon, RayAtASharedEdgeMeetsOneOfItsTriangles) {
+    vector a(-1, -1, 0.3f), b(1, -1, -0.2f), c(1, 1, 0.4f), d(-1, 1, -0.1f);
+    polygon t1, t2;
+    t1.set(&a, &b, &c, static_cast<vector*>(nullptr));
+    t2.set(&a, &c, &d, static_cast<vector*>(nullptr));
+    unsigned seed = 12345;
+    auto zufall = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f;
+    };
+    int durch = 0;
+    for (int k = 0; k < 20000; k++) {
+        float s = 0.01f + 0.98f * zufall();  // clear of the corners
+        vector X = a + s * (c - a);
+        vector O(zufall() * 8 - 4, zufall() * 8 - 4, zufall() < 0.5f ? 3.0f : -3.0f);
+        vector D = X - O;
+        if (!shoot(t1, O, D).ok && !shoot(t2, O, D).ok) durch++;
+    }
+    EXPECT_EQ(durch, 0);
+}
