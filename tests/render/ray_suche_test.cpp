@@ -12,6 +12,8 @@
 #include "geometry/sphere.h"
 #include "geometry/tree.h"
 #include "render/ray.h"
+#include "render/suche.h"
+#include "render/suche_daten.h"
 #include "scene/world.h"
 #include "support/geomtest.h"
 #include "support/testdir.h"
@@ -284,9 +286,7 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
         l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
     }
     if (mit) {
-        int masken = 0;
-        for (const suchbaum::maske& m : psuche->masken) masken += m.seite != 0;
-        l.masken = masken;
+        l.masken = static_cast<int>(psuche->masken());
     }
     // Rays from near and far that pass a sphere at its radius, give or take a few ulps, where it
     // touches its box.
@@ -356,7 +356,7 @@ TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
     const unsigned seed = GetParam();
     welt(Szenentext(seed).bauen());
     ASSERT_NE(psuche, nullptr);
-    ASSERT_EQ(psuche->wurzel, ptree);
+    ASSERT_TRUE(psuche->von(ptree));
 
     Lauf neu = laufen(true, seed);
     Lauf alt = laufen(false, seed);
@@ -433,7 +433,7 @@ TEST_F(Blickvergleich, LinesFromTheEyeAndTheLampsCountAsTheWalk) {
         Lauf bild = laufen(true, seed);
         EXPECT_EQ(bild.bild, laufen(false, seed).bild) << "seed " << seed;
         std::vector<vector> orte;
-        for (const suchbaum::blick& f : psuche->blicke)
+        for (const suchdaten::blick& f : psuche->daten().blicke)
             if (f.belegt) orte.push_back(f.ursprung);
         // The eye's, the lamps' and those of some reflected rays.
         ASSERT_GE(orte.size(), 3u) << "seed " << seed;

@@ -1,0 +1,531 @@
+// The index's traversal: the box and group tests, the walk of the object hierarchy front to
+// back, the node spheres a line meets (for the statistics), and the search itself.
+#include "render/suche.h"
+
+#include <algorithm>
+#include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define QUOLVE_AVX 1
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "geometry/obj.h"
+#include "render/ray.h"
+#include "render/suche_daten.h"
+
+namespace {
+
+// A ray prepared for box tests.
+struct strahl {
+    float s[3];
+    float kehr[3];  // 1/D, at most 1e30 in size (also where D has no part)
+    int nah[3];     // per axis the box plane the line enters by, and the one it leaves by
+    int fern[3];
+    float vz[3];    // sign of D
+    float laenge;   // |D|
+    float sbetrag;  // largest coordinate of S
+    // A box grows by pa + pq * kehrr: the margins that the ray's origin adds to those built in.
+    float pa;
+    float pq;
+};
+
+// Entry parameter of the line S + tD into box k grown by its margin; false when the line misses
+// it, or with vorwaerts when it meets it only behind S.
+inline bool boxtreffer(const strahl& r, const suchdaten::knoten& k, bool vorwaerts, float* tein) {
+    float p = r.pa + r.pq * k.kehrr;
+    float x0 = (k.box[r.nah[0]] - r.vz[0] * p - r.s[0]) * r.kehr[0];
+    float y0 = (k.box[r.nah[1]] - r.vz[1] * p - r.s[1]) * r.kehr[1];
+    float z0 = (k.box[r.nah[2]] - r.vz[2] * p - r.s[2]) * r.kehr[2];
+    float x1 = (k.box[r.fern[0]] + r.vz[0] * p - r.s[0]) * r.kehr[0];
+    float y1 = (k.box[r.fern[1]] + r.vz[1] * p - r.s[1]) * r.kehr[1];
+    float z1 = (k.box[r.fern[2]] + r.vz[2] * p - r.s[2]) * r.kehr[2];
+    float t0 = std::max(std::max(x0, y0), z0);
+    float t1 = std::min(std::min(x1, y1), z1);
+    *tein = t0;
+    return t0 <= t1 && (!vorwaerts || t1 >= 0);
+}
+
+// Per axis where the near and far corners of a box lie in a group, for the ray's direction.
+inline void eckenvon(const strahl& r, int* nah, int* fern) {
+    const int B = suchdaten::BREITE;
+    for (int a = 0; a < 3; a++) {
+        bool neg = r.kehr[a] < 0;
+        nah[a] = (neg ? 3 * B : 0) + B * a;
+        fern[a] = (neg ? 0 : 3 * B) + B * a;
+    }
+}
+
+// The ray as the group box test takes it: per axis where the near and far corners lie in a
+// group, and every figure in all four lanes. A slab's margin p becomes p * |1/D| in t.
+struct gruppenstrahl {
+    int nah[3], fern[3];  // offsets into a group's corners
+    float laenge, sbetrag;
+    const strahl& r;
+#if defined(__SSE__)
+    __m128 s[3], kehr[3], betrag[3];
+    explicit gruppenstrahl(const strahl& q)
+        : r(q),
+          s{_mm_set1_ps(q.s[0]), _mm_set1_ps(q.s[1]), _mm_set1_ps(q.s[2])},
+          kehr{_mm_set1_ps(q.kehr[0]), _mm_set1_ps(q.kehr[1]), _mm_set1_ps(q.kehr[2])},
+          betrag{_mm_set1_ps(std::fabs(q.kehr[0])), _mm_set1_ps(std::fabs(q.kehr[1])),
+                 _mm_set1_ps(std::fabs(q.kehr[2]))} {
+        ecken(q);
+    }
+#else
+    explicit gruppenstrahl(const strahl& q) : r(q) { ecken(q); }
+#endif
+    void ecken(const strahl& r) {
+        laenge = r.laenge;
+        sbetrag = r.sbetrag;
+        eckenvon(r, nah, fern);
+    }
+};
+
+// Box j of group k alone, as the group test takes it; its entry parameter into *tein. A place
+// not in use gives NaN on the first axis, and NaN stays through std::max and std::min as their
+// first operand.
+inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float kehrr, float* tein) {
+    float p = r.pa + r.pq * kehrr;
+    float t0 = 0, t1 = 0;
+    for (int a = 0; a < 3; a++) {
+        float rand = p * std::fabs(r.kehr[a]);
+        bool neg = r.kehr[a] < 0;
+        float u = ((neg ? k.hi[a][j] : k.lo[a][j]) - r.s[a]) * r.kehr[a] - rand;
+        float o = ((neg ? k.lo[a][j] : k.hi[a][j]) - r.s[a]) * r.kehr[a] + rand;
+        t0 = a == 0 ? u : std::max(t0, u);
+        t1 = a == 0 ? o : std::min(t1, o);
+    }
+    *tein = t0;
+    return t0 <= t1 && t1 >= 0;
+}
+
+// Four boxes of group k from lane l on, each grown by its margin: per box a bit when the line
+// meets it not only behind S, and its entry parameter. The boxes hold every hit with room to
+// spare, so the rounding of these few operations cannot lose one. No figure is NaN but those of
+// a place not in use, and those stay NaN through every max and min (the NaN is the second
+// operand).
+inline unsigned boxtreffer4(const gruppenstrahl& v, const suchdaten::gruppe& k, float kehrr, int l,
+                            float* tein) {
+    const float* ecke = &k.lo[0][0] + l;
+#if defined(__SSE__)
+    __m128 p = _mm_set1_ps(v.r.pa + v.r.pq * kehrr);
+    __m128 t0, t1;
+    auto achse = [&](int a) {
+        __m128 rand = _mm_mul_ps(p, v.betrag[a]);
+        __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]);
+        __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]);
+        u = _mm_sub_ps(u, rand);
+        o = _mm_add_ps(o, rand);
+        if (a == 0) {
+            t0 = u;
+            t1 = o;
+        } else {
+            t0 = _mm_max_ps(t0, u);
+            t1 = _mm_min_ps(t1, o);
+        }
+    };
+    // Written out: the loop would keep the ray's figures in memory.
+    achse(0);
+    achse(1);
+    achse(2);
+    _mm_store_ps(tein, t0);
+    __m128 ja = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmpge_ps(t1, _mm_setzero_ps()));
+    return static_cast<unsigned>(_mm_movemask_ps(ja));
+#else
+    (void)ecke;
+    unsigned treffer = 0;
+    for (int j = 0; j < 4; j++)
+        if (blattbox(v.r, k, static_cast<unsigned>(l + j), kehrr, &tein[j])) treffer |= 1u << j;
+    return treffer;
+#endif
+}
+
+// All boxes of group k.
+inline unsigned gruppentreffer(const gruppenstrahl& v, const suchdaten::gruppe& k, float kehrr, float* tein) {
+    unsigned treffer = 0;
+    for (unsigned l = 0; l < suchdaten::BREITE; l += 4)
+        treffer |= boxtreffer4(v, k, kehrr, static_cast<int>(l), tein + l) << l;
+    return treffer;
+}
+
+// The walk's node sphere test, tree::hit_object, with a = |D|^2: the discriminant in double
+// decides, save within a hair of the solver's threshold, where the test itself does.
+// L = C - S and c = |L|^2 - r^2 as the test rounds them.
+inline bool kugeltreffer(vector L, float c, const tree* t, vector S, vector D, float a) {
+    float b = 2.0f * dot(L, D);
+    double d = static_cast<double>(b) * b - 4.0 * static_cast<double>(c) * a;
+    if (d > -0.99999999999e-8) return true;
+    if (d < -1.00000000001e-8) return false;
+    return t->hit_object(S, D);
+}
+inline bool kugeltreffer(const suchdaten::kugel& k, const tree* t, vector S, vector D, float a) {
+    vector L = k.mitte - S;
+    return kugeltreffer(L, dot(L, L) - k.radius * k.radius, t, S, D, a);
+}
+
+// The walk's test of octree node i's sphere (anzahl 1: finite, 2: not bounded).
+inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, float a) {
+    const suchdaten::knoten& k = b->teilbaeume[i];
+    return k.anzahl == 1 ? kugeltreffer(b->kugeln[i], b->baumknoten[i], S, D, a)
+                         : k.anzahl == 2 && b->baumknoten[i]->hit_object(S, D);
+}
+
+// Groups front to back from the root: every entry of a leaf whose box the ray meets goes to
+// pruefe, unless the box's entry lies beyond the best hit (bo, bd) found so far. The stack lives
+// here, not in the index, so that its stores cannot alias the boxes. The nearer children lie on
+// top; a group's nearest hit child goes on at once, past the stack.
+template <class Strahl, class Pruefe>
+inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const Strahl& v, Pruefe& pruefe,
+                                                      obj* const& bo, const float& bd) {
+    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point.
+    const float laenge = v.laenge * (1 - 1e-5f), rest = 1e-5f * v.sbetrag;
+    uint32_t stapel[suchdaten::STAPEL];
+    float stapelt[suchdaten::STAPEL];
+    unsigned sp = 0;
+    uint32_t kind = 0;
+    for (;;) {
+        if (kind & suchdaten::BLATT) {
+            uint32_t erster = (kind & ~suchdaten::BLATT) >> 3;
+            for (uint32_t j = erster; j < erster + (kind & 7); j++) pruefe(b->eintraege[j]);
+        } else {
+            const suchdaten::gruppe& k = b->gruppen[kind];
+            alignas(32) float tein[suchdaten::BREITE];
+            unsigned treffer = gruppentreffer(v, k, b->gruppenkehrr[kind], tein);
+            if (treffer != 0) {
+                unsigned i = static_cast<unsigned>(__builtin_ctz(treffer));
+                treffer &= treffer - 1;
+                if (treffer == 0) {
+                    kind = k.kind[i];
+                    continue;
+                }
+                unsigned j = static_cast<unsigned>(__builtin_ctz(treffer));
+                treffer &= treffer - 1;
+                if (tein[j] < tein[i]) std::swap(i, j);
+                if (treffer == 0) {
+                    stapel[sp] = k.kind[j];
+                    stapelt[sp++] = tein[j];
+                    kind = k.kind[i];
+                    continue;
+                }
+                // More: all onto the stack, sorted, and the nearest taken off.
+                unsigned unten = sp;
+                stapel[sp] = k.kind[j];
+                stapelt[sp++] = tein[j];
+                stapel[sp] = k.kind[i];
+                stapelt[sp++] = tein[i];
+                for (; treffer != 0; treffer &= treffer - 1) {
+                    unsigned c = static_cast<unsigned>(__builtin_ctz(treffer));
+                    unsigned m = sp++;
+                    for (; m > unten && stapelt[m - 1] < tein[c]; m--) {
+                        stapel[m] = stapel[m - 1];
+                        stapelt[m] = stapelt[m - 1];
+                    }
+                    stapel[m] = k.kind[c];
+                    stapelt[m] = tein[c];
+                }
+                kind = stapel[--sp];
+                continue;
+            }
+        }
+        // The next box from the stack whose entry lies not beyond the best hit. Distances up to
+        // about 0.0032 count as 0: only prune beyond them.
+        for (;;) {
+            if (sp == 0) return;
+            --sp;
+            float g = stapelt[sp] * laenge - rest;
+            if (bo == nullptr || !(g > bd && g > 0.004f)) break;
+        }
+        kind = stapel[sp];
+    }
+}
+
+#if defined(QUOLVE_AVX)
+// The same with all eight boxes of a group in one register, where the processor has it.
+#pragma GCC push_options
+#pragma GCC target("avx")
+struct avxstrahl {
+    int nah[3], fern[3];
+    float laenge, sbetrag;
+    float pa, pq;
+    __m256 s[3], kehr[3], betrag[3];
+};
+
+inline unsigned gruppentreffer(const avxstrahl& v, const suchdaten::gruppe& k, float kehrr, float* tein) {
+    const float* ecke = &k.lo[0][0];
+    __m256 p = _mm256_set1_ps(v.pa + v.pq * kehrr);
+    __m256 t0, t1;
+    auto achse = [&](int a) {
+        __m256 rand = _mm256_mul_ps(p, v.betrag[a]);
+        __m256 u = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]);
+        __m256 o = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]);
+        u = _mm256_sub_ps(u, rand);
+        o = _mm256_add_ps(o, rand);
+        if (a == 0) {
+            t0 = u;
+            t1 = o;
+        } else {
+            t0 = _mm256_max_ps(t0, u);
+            t1 = _mm256_min_ps(t1, o);
+        }
+    };
+    achse(0);
+    achse(1);
+    achse(2);
+    _mm256_store_ps(tein, t0);
+    __m256 ja = _mm256_and_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ),
+                              _mm256_cmp_ps(t1, _mm256_setzero_ps(), _CMP_GE_OQ));
+    return static_cast<unsigned>(_mm256_movemask_ps(ja));
+}
+
+template <class Pruefe>
+__attribute__((noinline)) void durchlaufeavx(const suchdaten* b, const strahl& r, Pruefe& pruefe,
+                                             obj* const& bo, const float& bd) {
+    avxstrahl v;
+    for (int a = 0; a < 3; a++) {
+        v.s[a] = _mm256_set1_ps(r.s[a]);
+        v.kehr[a] = _mm256_set1_ps(r.kehr[a]);
+        v.betrag[a] = _mm256_set1_ps(std::fabs(r.kehr[a]));
+    }
+    v.pa = r.pa;
+    v.pq = r.pq;
+    v.laenge = r.laenge;
+    v.sbetrag = r.sbetrag;
+    eckenvon(r, v.nah, v.fern);
+    durchlaufe(b, v, pruefe, bo, bd);
+}
+#pragma GCC pop_options
+
+#endif
+
+// The walk's sphere test for the finite node spheres liste[0..n) of a view: marks those met
+// and answers the number of their objects. Without a branch on the answer, which is as often
+// yes as no.
+uint64_t listentreffer(suchdaten* b, const suchdaten::blick& f, const uint32_t* liste, uint32_t n,
+                       vector S, vector D, float a, uint32_t stempel) {
+    uint64_t getroffen = 0;
+    auto merke = [&](uint32_t i, bool ja) {
+        uint32_t m = 0u - static_cast<uint32_t>(ja);
+        b->marke[i] = (b->marke[i] & ~m) | (stempel & m);
+        getroffen += b->knotenobjekte[i] & m;
+    };
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    // Four at a time, each figure rounded as kugeltreffer rounds it.
+    const __m128 dx = _mm_set1_ps(D.x), dy = _mm_set1_ps(D.y), dz = _mm_set1_ps(D.z);
+    const __m128d ad = _mm_set1_pd(static_cast<double>(a)), vier = _mm_set1_pd(4.0);
+    const __m128d hoch = _mm_set1_pd(-0.99999999999e-8), tief = _mm_set1_pd(-1.00000000001e-8);
+    for (; j + 4 <= n; j += 4) {
+        const uint32_t* k = liste + j;
+        __m128 x = _mm_loadu_ps(&f.werte[k[0]].l.x), y = _mm_loadu_ps(&f.werte[k[1]].l.x);
+        __m128 z = _mm_loadu_ps(&f.werte[k[2]].l.x), c = _mm_loadu_ps(&f.werte[k[3]].l.x);
+        _MM_TRANSPOSE4_PS(x, y, z, c);
+        __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, dx), _mm_mul_ps(y, dy)), _mm_mul_ps(z, dz));
+        __m128 bb = _mm_mul_ps(_mm_set1_ps(2.0f), p);
+        __m128d b0 = _mm_cvtps_pd(bb), b1 = _mm_cvtps_pd(_mm_movehl_ps(bb, bb));
+        __m128d c0 = _mm_cvtps_pd(c), c1 = _mm_cvtps_pd(_mm_movehl_ps(c, c));
+        __m128d d0 = _mm_sub_pd(_mm_mul_pd(b0, b0), _mm_mul_pd(_mm_mul_pd(vier, c0), ad));
+        __m128d d1 = _mm_sub_pd(_mm_mul_pd(b1, b1), _mm_mul_pd(_mm_mul_pd(vier, c1), ad));
+        unsigned ja = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(d0, hoch)) |
+                                            _mm_movemask_pd(_mm_cmpgt_pd(d1, hoch)) << 2);
+        // Near the threshold (or not a number) the test itself decides.
+        unsigned knapp = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(d0, tief)) |
+                                               _mm_movemask_pd(_mm_cmpnlt_pd(d1, tief)) << 2) & ~ja;
+        for (; knapp != 0; knapp &= knapp - 1) {
+            unsigned q = static_cast<unsigned>(__builtin_ctz(knapp));
+            if (b->baumknoten[k[q]]->hit_object(S, D)) ja |= 1u << q;
+        }
+        merke(k[0], ja & 1);
+        merke(k[1], ja >> 1 & 1);
+        merke(k[2], ja >> 2 & 1);
+        merke(k[3], ja >> 3 & 1);
+    }
+#endif
+    for (; j < n; j++) {
+        const suchdaten::blick::vorab& w = f.werte[liste[j]];
+        merke(liste[j], kugeltreffer(w.l, w.c, b->baumknoten[liste[j]], S, D, a));
+    }
+    return getroffen;
+}
+
+// Marks the octree nodes with objects whose sphere the line S + tD meets, by the walk's test,
+// and answers the number of their objects. From an origin that the index keeps a view of,
+// only the nodes listed for D's direction can be met; from any other, the subtree boxes
+// (grown by r's margins) leave out the nodes that cannot.
+uint64_t linientreffer(suchdaten* b, const strahl& r, vector S, vector D, float a, uint32_t stempel) {
+    uint64_t getroffen = 0;
+    auto teste = [&](uint32_t i) {
+        if (knotentreffer(b, i, S, D, a)) {
+            b->marke[i] = stempel;
+            getroffen += b->knotenobjekte[i];
+        }
+    };
+    const suchdaten::blick* f = a >= suchdaten::BLICKMASS ? b->blickvon(S) : nullptr;
+    if (f != nullptr) {
+        for (uint32_t j = 0; j < f->offenzahl; j++) teste(f->knoten[j]);
+        getroffen += listentreffer(b, *f, f->knoten + f->offenzahl, f->immerzahl - f->offenzahl, S,
+                                  D, a, stempel);
+        const suchdaten::blick::zelle* zellen[suchdaten::MAXSTUFE + 1];
+        unsigned n = f->zellzahl > 0 ? b->zellenvon(*f, D, zellen) : 0;
+        for (unsigned k = 0; k < n; k++) {
+            const suchdaten::blick::zelle* z = zellen[k];
+            const uint32_t* liste = f->knoten + z->anfang;
+            getroffen += z->summe;
+            for (uint32_t j = 0; j < z->sicher; j++) b->marke[liste[j]] = stempel;
+            getroffen += listentreffer(b, *f, liste + z->sicher, z->zahl - z->sicher, S, D, a, stempel);
+        }
+        return getroffen;
+    }
+    float te;
+    for (uint32_t i = 0; i < b->knotenzahl;) {
+        const suchdaten::knoten& k = b->teilbaeume[i];
+        // A leaf's own sphere test costs no more than its box test.
+        bool blatt = k.erster == i + 1 && k.anzahl == 1;
+        if (k.halb < 0 || (!blatt && !std::isinf(k.halb) && !boxtreffer(r, k, false, &te))) {
+            i = k.erster;
+            continue;
+        }
+        teste(i);
+        i++;
+    }
+    return getroffen;
+}
+
+}  // namespace
+
+bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, antwort* aus) {
+    suchdaten* b = d;
+    float a = dot(D, D);
+    const float w[6] = {S.x, S.y, S.z, D.x, D.y, D.z};
+    for (float v : w)
+        if (!std::isfinite(v)) return false;
+    if (!(a >= 1e-6f && a <= 1e12f)) return false;
+    strahl r;
+    const float d3[3] = {D.x, D.y, D.z};
+    r.s[0] = S.x;
+    r.s[1] = S.y;
+    r.s[2] = S.z;
+    r.sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
+    if (r.sbetrag > 1e6f) return false;
+    for (int i = 0; i < 3; i++) {
+        bool neg = d3[i] < 0;
+        r.nah[i] = neg ? 3 + i : i;
+        r.fern[i] = neg ? i : 3 + i;
+        r.vz[i] = neg ? -1.0f : 1.0f;
+        // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every
+        // hit well away from a slab face, and such a face lies far beyond any hit.
+        float k = d3[i] != 0 ? 1 / d3[i] : 1e30f;
+        r.kehr[i] = std::fabs(k) <= 1e30f ? k : std::copysign(1e30f, d3[i]);
+    }
+    r.laenge = std::sqrt(a);
+    float sl = ursprungweite(S);
+    // The margins the origin adds to the object boxes.
+    float pa, pq;
+    suchrand(sl, b->weite, &pa, &pq);
+    if (++b->stempel == 0) {
+        std::fill(b->marke, b->marke + b->knotenzahl, 0u);
+        std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
+        b->stempel = 1;
+    }
+    const uint32_t stempel = b->stempel;
+
+    // Which node spheres the line meets: their objects are the candidates, the others' count
+    // is what the walk saves.
+    uint64_t getroffen = 0;
+    // (|S| + m)^2 = m^2 + |S| (|S| + 2m), m up to b->weite; the boxes hold the m^2 part, pq
+    // the rest.
+    r.pa = 2e-4f / r.laenge + 2e-3f * sl;
+    r.pq = pq;
+    if (statistik) getroffen = linientreffer(b, r, S, D, a, stempel);
+
+    // Candidates front to back; among equal distances the earlier in the walk wins.
+    obj* bo = nullptr;
+    float bd = 0;
+    uint32_t brang = 0;
+    vector bp, bn;
+    bool nan = false;
+    vector sr, sn;
+    auto pruefe = [&](const suchdaten::eintrag& e) {
+        if (b->marke[e.blatt] != stempel) {
+            // Without statistics a node's sphere is tested once its first candidate comes up.
+            if (statistik || b->geprueft[e.blatt] == stempel) return;
+            b->geprueft[e.blatt] = stempel;
+            if (!knotentreffer(b, e.blatt, S, D, a)) return;
+            b->marke[e.blatt] = stempel;
+        }
+        ++objekttests;
+        if (!strahler->hit(e.o, S, D, &sr, &sn)) return;
+        float d = distanz(sr, S);
+        if (d != d) {
+            nan = true;
+            return;
+        }
+        if (bo == nullptr || d < bd || (d == bd && e.rang < brang)) {
+            bo = e.o;
+            bd = d;
+            brang = e.rang;
+            bp = sr;
+            bn = sn;
+        }
+    };
+    for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
+    r.pa = pa;
+    // From an origin with a mask: nothing where the mask has no box, else the leaves listed
+    // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
+    const suchdaten::maske* m = b->eintragzahl > 0 ? b->maskevon(S) : nullptr;
+    uint64_t zelle = m != nullptr ? m->zelle(D) : 0;
+    if (m != nullptr && m->blaetter != nullptr && maskenlisten) {
+        if (m->frei(zelle)) {
+            uint64_t c = m->grob(zelle);
+            for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
+                uint32_t g = m->blaetter[i] >> 3, j = m->blaetter[i] & 7;
+                const suchdaten::gruppe& k = b->gruppen[g];
+                float kehrr = b->gruppenkehrr[g];
+                if (bo != nullptr) {
+                    // A hit in the box is no nearer than the box, less the rounding of the hit
+                    // point; the lists go nearest first.
+                    float n = blattabstand(S, k, j, r.pa + r.pq * kehrr) * (1 - 1e-5f) - 1e-5f * r.sbetrag;
+                    if (n > bd && n > 0.004f) break;
+                }
+                float tein;
+                if (!blattbox(r, k, j, kehrr, &tein)) continue;
+                uint32_t erster = (k.kind[j] & ~suchdaten::BLATT) >> 3;
+                for (uint32_t e = erster; e < erster + (k.kind[j] & 7); e++) pruefe(b->eintraege[e]);
+            }
+        }
+    } else if (b->eintragzahl > 0 && (m == nullptr || m->frei(zelle))) {
+#if defined(QUOLVE_AVX)
+        if (breitsuche)
+            durchlaufeavx(b, r, pruefe, bo, bd);
+        else
+#endif
+            durchlaufe(b, gruppenstrahl(r), pruefe, bo, bd);
+    }
+    // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
+    if (nan) return false;
+
+    aus->o = bo;
+    aus->p = bp;
+    aus->n = bn;
+    aus->d = bd;
+    aus->mehr = statistik ? b->knotenzahl : 0;
+    aus->gespart = statistik ? static_cast<uint32_t>(b->objektzahl - getroffen) : 0;
+    return true;
+}
+
+bool maskenlisten = true;
+#if defined(QUOLVE_AVX)
+// (The processor's features are read here at start-up, maybe before the library would.)
+static bool mitavx() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+bool breitsuche = mitavx();
+#else
+bool breitsuche = false;
+#endif
