@@ -27,7 +27,8 @@ public:
     tree(const tree&) = delete;
     tree& operator=(const tree&) = delete;
 
-    // The line S + t*D, for any t, meets the bounding sphere.
+    // The line S + t*D, for any t, meets the bounding sphere. (The search index relies on how
+    // it rounds: Margins in render/suche_daten.h.)
     bool hit_object(vector S, vector D) const {
         vector L = mitte - S;
         float x1, x2;

@@ -29,7 +29,7 @@ T* neuefelder(size_t n, size_t* bytes) {
 struct bauteil {
     float lo[3];
     float hi[3];
-    float kehrr;
+    suchdaten::rand r;
     uint32_t nr;
     float mitte(int a) const { return (lo[a] + hi[a]) * 0.5f; }
 };
@@ -41,23 +41,24 @@ bool endlich(vector a, vector b) {
     return true;
 }
 
+void groesser(suchdaten::rand* a, const suchdaten::rand& b) {
+    a->kehrr = std::max(a->kehrr, b.kehrr);
+    a->weitekehr = std::max(a->weitekehr, b.weitekehr);
+}
+
 void vereinige(suchdaten::knoten* k, const bauteil* t, uint32_t n) {
     for (int a = 0; a < 3; a++) {
         k->box[a] = t[0].lo[a];
         k->box[3 + a] = t[0].hi[a];
     }
-    k->kehrr = 0;
+    k->r = suchdaten::rand{0, 0};
     for (uint32_t i = 0; i < n; i++) {
         for (int a = 0; a < 3; a++) {
             k->box[a] = std::min(k->box[a], t[i].lo[a]);
             k->box[3 + a] = std::max(k->box[3 + a], t[i].hi[a]);
         }
-        k->kehrr = std::max(k->kehrr, t[i].kehrr);
+        groesser(&k->r, t[i].r);
     }
-    float dx = (k->box[3 + 0] - k->box[0]) * 0.5f, dy = (k->box[3 + 1] - k->box[1]) * 0.5f,
-          dz = (k->box[3 + 2] - k->box[2]) * 0.5f;
-    // Rounded up a little: it bounds distances.
-    k->halb = std::sqrt(dx * dx + dy * dy + dz * dz) * 1.0001f;
 }
 
 float flaeche(const float lo[3], const float hi[3]) {
@@ -249,7 +250,7 @@ uint32_t gruppenzaehlen(const suchdaten::knoten* k, uint32_t i) {
 }
 
 // Group n from node i of the binary hierarchy; later groups go behind *frei.
-void gruppiere(const suchdaten::knoten* k, uint32_t i, suchdaten::gruppe* g, float* gk, uint32_t n,
+void gruppiere(const suchdaten::knoten* k, uint32_t i, suchdaten::gruppe* g, suchdaten::rand* gk, uint32_t n,
                uint32_t* frei) {
     uint32_t glied[suchdaten::BREITE];
     uint32_t zahl = glieder(k, i, glied);
@@ -258,7 +259,7 @@ void gruppiere(const suchdaten::knoten* k, uint32_t i, suchdaten::gruppe* g, flo
         for (int a = 0; a < 3; a++) gr.lo[a][j] = gr.hi[a][j] = NAN;
         gr.kind[j] = 0;
     }
-    gk[n] = k[i].kehrr;
+    gk[n] = k[i].r;
     for (uint32_t j = 0; j < zahl; j++) {
         const suchdaten::knoten& u = k[glied[j]];
         for (int a = 0; a < 3; a++) {
@@ -294,7 +295,7 @@ uint32_t knotenzaehlen(const tree* t) {
 
 // The box that holds every point a hit test of o can report, with a margin for the rounding of
 // the hit point; false when o's hit may land anywhere (partners, unbounded, solver-made).
-bool suchbox(obj* o, bauteil* b, float* weite) {
+bool suchbox(obj* o, bauteil* b) {
     if (o->partner != nullptr) return false;
     vector lo, hi;
     if (o->typ == 1) {
@@ -304,12 +305,9 @@ bool suchbox(obj* o, bauteil* b, float* weite) {
         float m = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
                             std::fabs(hi.y), std::fabs(hi.z)});
         if (!(s->radius > 1e-5f * (1 + m))) return false;
-        b->kehrr = 1 / s->radius;
-        // A sphere of radius q seen from distance L reports hits up to about eps * L^2 / q
-        // beyond its surface; here L is taken as the distance from the origin, the search adds
-        // the part that the ray's origin brings.
-        float l = abs(s->mitte) + s->radius;
-        *weite = std::max(*weite, l);
+        // Its reach from the world's origin, rounded up (Margins, 1).
+        float l = (abs(s->mitte) + s->radius) * 1.0001f;
+        b->r = suchdaten::rand{1 / s->radius, l / s->radius};
         float z = kugelzugabe(s);
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
@@ -318,13 +316,11 @@ bool suchbox(obj* o, bauteil* b, float* weite) {
         if (p->ebene != 0) return false;
         p->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
         if (!endlich(lo, hi)) return false;
-        // The inside test admits points a hair beyond the edges; every hit point is rounded
-        // relative to its coordinates.
+        // Margins, 2.
         float z = 0.01f * abs(hi - lo) + 1e-4f + 1e-5f * abs((lo + hi) * 0.5f) + 1e-5f * abs(hi - lo);
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
-        b->kehrr = 0;
-        *weite = std::max(*weite, abs((lo + hi) * 0.5f) + abs(hi - lo) * 0.5f);
+        b->r = suchdaten::rand{0, 0};
     } else {
         return false;
     }
@@ -359,67 +355,56 @@ suchdaten::suchdaten(tree* w) : wurzel(w) {
     // Node spheres; only those with objects matter to the search and its statistics. Children
     // follow their parent in the walk's order, so a backward pass sees them first.
     uint32_t zahl = 0;
-    teilbaeume = neuefelder<knoten>(knotenzahl, &bytes);
+    teilbaeume = neuefelder<teilbaum>(knotenzahl, &bytes);
     for (uint32_t i = knotenzahl; i-- > 0;) {
         tree* t = baumknoten[i];
         objektzahl += t->anzahl;
         for (obj* o = t->objekte; o != nullptr; o = o->naechst) zahl++;
-        knoten& k = teilbaeume[i];
-        k.erster = i + 1;
+        teilbaum& k = teilbaeume[i];
+        k.nach = i + 1;
         for (const tree* c : t->kinder)
-            if (c != nullptr) k.erster = teilbaeume[k.erster].erster;
-        k.anzahl = 0;
-        bool leer = true, offen = false;
-        k.kehrr = 0;
+            if (c != nullptr) k.nach = teilbaeume[k.nach].nach;
+        k.eigen = LEER;
+        k.inhalt = LEER;
+        k.r = rand{0, 0};
         for (int a = 0; a < 3; a++) {
             k.box[a] = INFINITY;
             k.box[3 + a] = -INFINITY;
         }
+        auto dazu = [&k](const float* box, rand r) {
+            for (int a = 0; a < 3; a++) {
+                k.box[a] = std::min(k.box[a], box[a]);
+                k.box[3 + a] = std::max(k.box[3 + a], box[3 + a]);
+            }
+            groesser(&k.r, r);
+            if (k.inhalt == LEER) k.inhalt = ENDLICH;
+        };
         if (t->anzahl > 0) {
             vector r(t->radius, t->radius, t->radius);
             vector lo = t->mitte - r, hi = t->mitte + r;
-            leer = false;
-            // The sphere test's single-precision coefficients let a line count as meeting a
-            // sphere of radius q, seen from distance L, up to about eps * L^2 / q beyond it, and
-            // never more than about sqrt(eps) * L; L as seen from the origin.
+            // Margins, 6.
             float l = abs(t->mitte) + t->radius;
             float z = std::min(2e-3f * l, 1e-6f * l * l / t->radius);
             if (!(z >= 0)) z = 2e-3f * l;
             lo = lo - vector(z, z, z);
             hi = hi + vector(z, z, z);
             if (endlich(lo, hi)) {
-                weite = std::max(weite, l);
-                k.anzahl = 1;
-                bauteil b{{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}, 0, 0};
-                vereinige(&k, &b, 1);
-                k.kehrr = t->radius > 1e-30f ? 1 / t->radius : 1e30f;
+                k.eigen = ENDLICH;
+                const float box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+                float kehrr = t->radius > 1e-30f ? 1 / t->radius : 1e30f;
+                dazu(box, rand{kehrr, l * 1.0001f * kehrr});
             } else {
-                k.anzahl = 2;
-                offen = true;
+                k.eigen = OFFEN;
+                k.inhalt = OFFEN;
             }
         }
-        for (uint32_t c = i + 1; c < k.erster; c = teilbaeume[c].erster) {
-            const knoten& u = teilbaeume[c];
-            if (u.halb < 0) continue;
-            leer = false;
-            if (std::isinf(u.halb)) {
-                offen = true;
-                continue;
-            }
-            for (int a = 0; a < 3; a++) {
-                k.box[a] = std::min(k.box[a], u.box[a]);
-                k.box[3 + a] = std::max(k.box[3 + a], u.box[3 + a]);
-            }
-            k.kehrr = std::max(k.kehrr, u.kehrr);
-        }
-        if (leer) {
-            k.halb = -1;
-        } else if (offen) {
-            k.halb = INFINITY;
-        } else {
-            float dx = (k.box[3 + 0] - k.box[0]) * 0.5f, dy = (k.box[3 + 1] - k.box[1]) * 0.5f,
-                  dz = (k.box[3 + 2] - k.box[2]) * 0.5f;
-            k.halb = std::sqrt(dx * dx + dy * dy + dz * dz) * 1.0001f;
+        for (uint32_t c = i + 1; c < k.nach; c = teilbaeume[c].nach) {
+            const teilbaum& u = teilbaeume[c];
+            if (u.inhalt == LEER) continue;
+            if (u.inhalt == OFFEN)
+                k.inhalt = OFFEN;
+            else
+                dazu(u.box, u.r);
         }
     }
     bytes += sizeof(suchdaten);
@@ -434,7 +419,7 @@ suchdaten::suchdaten(tree* w) : wurzel(w) {
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
             alle[rang] = eintrag{o, i, rang};
             bauteil b;
-            if (eintragzahl >= EINTRAEGE || !suchbox(o, &b, &weite)) {
+            if (eintragzahl >= EINTRAEGE || !suchbox(o, &b)) {
                 immerbau[immerzahl++] = alle[rang];
                 continue;
             }
@@ -460,14 +445,13 @@ suchdaten::suchdaten(tree* w) : wurzel(w) {
         uint32_t gzahl = gruppenzaehlen(objknoten, 0);
         gruppenzahl = gzahl;
         gruppen = neuefelder<gruppe>(gzahl, &bytes);
-        gruppenkehrr = neuefelder<float>(gzahl, &bytes);
+        gruppenrand = neuefelder<rand>(gzahl, &bytes);
         m.merke();
-        gruppiere(objknoten, 0, gruppen, gruppenkehrr, 0, &frei);
+        gruppiere(objknoten, 0, gruppen, gruppenrand, 0, &frei);
     }
     // The binary hierarchy served the build only.
     delete[] objknoten;
     bytes -= binaer;
-    weite *= 1.0001f;
     knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
     // A view costs about as much to build as this many searches without it. The first may
@@ -484,7 +468,7 @@ suchdaten::~suchdaten() {
     delete[] geprueft;
     delete[] teilbaeume;
     delete[] gruppen;
-    delete[] gruppenkehrr;
+    delete[] gruppenrand;
     for (maske& m : masken) {
         delete[] m.bits;
         delete[] m.anfang;

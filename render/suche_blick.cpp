@@ -190,7 +190,7 @@ bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelb
     allocerror(f->werte);
     f->bytes = sizeof(uint32_t) * (immer.size() + paare + 1) + sizeof(blick::vorab) * b->knotenzahl;
     b->bytes += f->bytes;
-    for (uint32_t i : immer) f->offenzahl += b->teilbaeume[i].anzahl != 1;
+    for (uint32_t i : immer) f->offenzahl += b->teilbaeume[i].eigen != suchdaten::ENDLICH;
     std::copy(immer.begin(), immer.end(), f->knoten);
     f->immerzahl = static_cast<uint32_t>(immer.size());
     // Band by band: the pairs sorted by cell, the sure ones first, the nodes in walk order.
@@ -267,8 +267,8 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
     std::vector<uint32_t> immer;
     std::vector<double> winkel;
     for (uint32_t i = 0; i < knotenzahl; i++) {
-        if (teilbaeume[i].anzahl == 0) continue;
-        double a = teilbaeume[i].anzahl == 1 ? sichtkegel(S, kugeln[i].mitte, kugeln[i].radius) : -1;
+        if (teilbaeume[i].eigen == LEER) continue;
+        double a = teilbaeume[i].eigen == ENDLICH ? sichtkegel(S, kugeln[i].mitte, kugeln[i].radius) : -1;
         if (a < 0) {
             immer.push_back(i);
             continue;
@@ -309,7 +309,7 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
     std::vector<double>().swap(winkel);
     // The spheres that are not bounded first.
     std::sort(immer.begin(), immer.end(), [this](uint32_t x, uint32_t y) {
-        bool ox = teilbaeume[x].anzahl != 1, oy = teilbaeume[y].anzahl != 1;
+        bool ox = teilbaeume[x].eigen != ENDLICH, oy = teilbaeume[y].eigen != ENDLICH;
         return ox != oy ? ox : x < y;
     });
     const size_t hoechstens = (grenze - fest) / sizeof(uint32_t);

@@ -15,12 +15,18 @@ class sphere;
 
 class suchdaten {
 public:
-    // A hierarchy node: box, for inner nodes the index of the first of two children, for leaves
-    // the first entry and their number.
+    // What decides the margin a ray's origin adds to a box (see zugabe below): over the spheres
+    // in the box, the largest 1/radius and the largest reach from the world's origin over the
+    // radius; both 0 when it holds no sphere.
+    struct rand {
+        float kehrr;
+        float weitekehr;
+    };
+    // A node of the binary object hierarchy of the build: box, for inner nodes the index of the
+    // first of two children, for leaves the first entry and their number.
     struct knoten {
         float box[6];  // low corner, high corner
-        float kehrr;  // largest 1/radius of a sphere below, 0 when none
-        float halb;   // length of the box's half diagonal
+        rand r;
         uint32_t erster;
         uint32_t anzahl;  // 0 for an inner node
     };
@@ -44,10 +50,17 @@ public:
     uint32_t* marke = nullptr;    // per octree node: the search whose line met its sphere
     uint32_t* geprueft = nullptr; // per octree node: the search that tested its sphere alone
     uint32_t stempel = 0;
-    // Per octree node, in the same order: the box around the spheres of the nodes with objects
-    // in its subtree (halb < 0: none there, halb infinite: not bounded), erster the node after
-    // the subtree, anzahl 1 when its own sphere is finite, 2 when not, 0 without objects.
-    knoten* teilbaeume = nullptr;
+    // Per octree node, in the same order: its own sphere and the box around the spheres of the
+    // nodes with objects in its subtree, itself included.
+    enum art : uint8_t { LEER, ENDLICH, OFFEN };  // no objects, a finite sphere, not bounded
+    struct teilbaum {
+        float box[6];
+        rand r;
+        uint32_t nach;  // the node after the subtree
+        art eigen;      // its own sphere
+        art inhalt;     // the subtree's
+    };
+    teilbaum* teilbaeume = nullptr;
     // Objects whose hit lies within their padded box; the others are tested for every ray. Their
     // hierarchy has up to BREITE children a node, the boxes side by side per coordinate so that
     // one visit tests them all at once. A place not in use has NaN corners: no line meets it.
@@ -60,13 +73,12 @@ public:
     static const uint32_t BLATT = 0x80000000u;
     static const uint32_t EINTRAEGE = 1u << 28;  // entries a leaf reference can address
     gruppe* gruppen = nullptr;  // root first
-    float* gruppenkehrr = nullptr;  // per group the largest kehrr of its children's boxes
+    rand* gruppenrand = nullptr;  // per group, over its children's boxes
     uint32_t gruppenzahl = 0;
     eintrag* eintraege = nullptr;
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
-    float weite = 0;    // farthest reach from the origin of a sphere or box below
     size_t bytes = 0;   // memory held
     size_t spitze = 0;  // memory held while building
 
@@ -81,6 +93,11 @@ public:
         // group << 3 | place; null when they would take too much memory.
         uint32_t* anfang = nullptr;  // per coarse cell where its list starts; one more at the end
         uint32_t* blaetter = nullptr;
+        // Leaves seen over a large part of the directions (a floor, a shell around S): tested
+        // for every ray, and left out of the cells, which they would fill.
+        static const uint32_t GROSSE = 8;
+        uint32_t grosse[GROSSE];
+        uint32_t grossezahl = 0;
         static const uint32_t GROB = 4;
         // The cell the direction D meets on the face of its largest part.
         uint64_t zelle(vector D) const {
@@ -211,13 +228,43 @@ public:
 
 inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)) * 1.0001f; }
 
-// Margins the origin S of a ray adds to every box of the hierarchy: a box grows by
-// pa + pq * kehrr. weite as in suchdaten.
-// sl: |S| rounded up, as ursprungweite gives it.
-inline void suchrand(float sl, float weite, float* pa, float* pq) {
-    *pa = 2e-5f * sl + 1e-6f;
-    *pq = 1e-6f * (sl * (sl + 2 * weite));
-}
+// Margins: why every hit that a search can report lies inside its padded box, so that leaving
+// out a box the ray misses, or one that lies beyond the best hit, never changes an answer. The
+// primitives' hit tests point here; change their rounding and these must follow.
+//
+// 1. A sphere of radius r, centre c, reach m = |c| + r from the world's origin: its hit test
+//    (sphere::hit_object) solves the quadratic with float coefficients and reports points up to
+//    about eps * L^2 / r beyond the surface, L the distance from the ray's origin S, plus the
+//    rounding of the point's coordinates, relative to their size. L <= |S| + m, and
+//    (|S| + m)^2 = m^2 + |S|^2 + 2 |S| m. The box (suchbox) is the sphere's own box grown by
+//    kugelzugabe: 1e-6 m^2 / r + 1e-5 m + 1e-6 (eps taken as 1e-6, sixteen times the float
+//    unit); the ray adds the rest by zugabe: q1 / r + q2 * m / r, each box by the largest 1/r and
+//    m/r of its own spheres, so that a far-reaching object widens no box but its own. A sphere
+//    whose radius is not above 1e-5 (1 + its largest coordinate) is tested for every ray.
+// 2. A polygon without partners (polygon::hit_object): its inside test admits points a hair
+//    beyond the edges (at most 1 % of the diagonal), and the point is rounded relative to its
+//    coordinates: the box grows by 0.01 d + 1e-4 + 1e-5 (|centre| + d), d the diagonal. The
+//    ray's origin adds its own rounding, zugabe::pa = 2e-5 |S| + 1e-6, to every box.
+// 3. Everything else (partners, other primitives, boxes beyond 1e6) is tested for every ray.
+// 4. A box is met in float (slabs, 1/D at most 1e30 in size): the margins above keep every hit
+//    far inside by more than those few roundings; a part of D too small for its reciprocal
+//    stands for a line parallel to the slabs, whose faces then lie far beyond any hit.
+// 5. Pruning: a hit in a box is no nearer than the box's entry t * |D| (1 - 1e-5) less
+//    1e-5 * the largest coordinate of S; distances whose square is at most 0.00001 count as 0,
+//    so nothing is pruned at or below 0.004 beyond the best hit.
+// 6. The node spheres (the statistics): the octree's sphere test (tree::hit_object) takes a line
+//    up to about eps * L^2 / q beyond a sphere of radius q, and never more than about
+//    sqrt(eps) * L. Their boxes hold min(2e-3 m, 1e-6 m^2 / q); the ray adds
+//    knotenpa = 2e-4 / |D| + 2e-3 |S| and the zugabe terms, as for the spheres of 1.
+// 7. Masks and views widen their cells by the same margins (flecken, kegel, sichtkegel).
+//
+// zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
+// pa + q1 * b.kehrr + q2 * b.weitekehr. sl: |S| rounded up, as ursprungweite gives it.
+struct zugabe {
+    float pa, q1, q2;
+    float um(const suchdaten::rand& b) const { return pa + q1 * b.kehrr + q2 * b.weitekehr; }
+};
+inline zugabe zugabevon(float sl) { return zugabe{2e-5f * sl + 1e-6f, 1e-6f * (sl * sl), 2e-6f * sl}; }
 
 // Distance from S to box j of group k grown by p, in float (for the order of a mask's lists and
 // the bound a search draws from it).

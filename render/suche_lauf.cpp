@@ -30,15 +30,14 @@ struct strahl {
     float vz[3];    // sign of D
     float laenge;   // |D|
     float sbetrag;  // largest coordinate of S
-    // A box grows by pa + pq * kehrr: the margins that the ray's origin adds to those built in.
-    float pa;
-    float pq;
+    zugabe z;        // the margins the origin adds to the object boxes
+    float knotenpa;  // in place of z.pa for the boxes of the node spheres
 };
 
 // Entry parameter of the line S + tD into box k grown by its margin; false when the line misses
 // it, or with vorwaerts when it meets it only behind S.
-inline bool boxtreffer(const strahl& r, const suchdaten::knoten& k, bool vorwaerts, float* tein) {
-    float p = r.pa + r.pq * k.kehrr;
+inline bool boxtreffer(const strahl& r, const suchdaten::teilbaum& k, bool vorwaerts, float* tein) {
+    float p = r.knotenpa + r.z.q1 * k.r.kehrr + r.z.q2 * k.r.weitekehr;
     float x0 = (k.box[r.nah[0]] - r.vz[0] * p - r.s[0]) * r.kehr[0];
     float y0 = (k.box[r.nah[1]] - r.vz[1] * p - r.s[1]) * r.kehr[1];
     float z0 = (k.box[r.nah[2]] - r.vz[2] * p - r.s[2]) * r.kehr[2];
@@ -90,8 +89,7 @@ struct gruppenstrahl {
 // Box j of group k alone, as the group test takes it; its entry parameter into *tein. A place
 // not in use gives NaN on the first axis, and NaN stays through std::max and std::min as their
 // first operand.
-inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float kehrr, float* tein) {
-    float p = r.pa + r.pq * kehrr;
+inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float p, float* tein) {
     float t0 = 0, t1 = 0;
     for (int a = 0; a < 3; a++) {
         float rand = p * std::fabs(r.kehr[a]);
@@ -110,11 +108,11 @@ inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, fl
 // spare, so the rounding of these few operations cannot lose one. No figure is NaN but those of
 // a place not in use, and those stay NaN through every max and min (the NaN is the second
 // operand).
-inline unsigned boxtreffer4(const gruppenstrahl& v, const suchdaten::gruppe& k, float kehrr, int l,
+inline unsigned boxtreffer4(const gruppenstrahl& v, const suchdaten::gruppe& k, const suchdaten::rand& gr, int l,
                             float* tein) {
     const float* ecke = &k.lo[0][0] + l;
 #if defined(__SSE__)
-    __m128 p = _mm_set1_ps(v.r.pa + v.r.pq * kehrr);
+    __m128 p = _mm_set1_ps(v.r.z.um(gr));
     __m128 t0, t1;
     auto achse = [&](int a) {
         __m128 rand = _mm_mul_ps(p, v.betrag[a]);
@@ -141,16 +139,17 @@ inline unsigned boxtreffer4(const gruppenstrahl& v, const suchdaten::gruppe& k, 
     (void)ecke;
     unsigned treffer = 0;
     for (int j = 0; j < 4; j++)
-        if (blattbox(v.r, k, static_cast<unsigned>(l + j), kehrr, &tein[j])) treffer |= 1u << j;
+        if (blattbox(v.r, k, static_cast<unsigned>(l + j), v.r.z.um(gr), &tein[j])) treffer |= 1u << j;
     return treffer;
 #endif
 }
 
 // All boxes of group k.
-inline unsigned gruppentreffer(const gruppenstrahl& v, const suchdaten::gruppe& k, float kehrr, float* tein) {
+inline unsigned gruppentreffer(const gruppenstrahl& v, const suchdaten::gruppe& k, const suchdaten::rand& gr,
+                               float* tein) {
     unsigned treffer = 0;
     for (unsigned l = 0; l < suchdaten::BREITE; l += 4)
-        treffer |= boxtreffer4(v, k, kehrr, static_cast<int>(l), tein + l) << l;
+        treffer |= boxtreffer4(v, k, gr, static_cast<int>(l), tein + l) << l;
     return treffer;
 }
 
@@ -171,9 +170,9 @@ inline bool kugeltreffer(const suchdaten::kugel& k, const tree* t, vector S, vec
 
 // The walk's test of octree node i's sphere (anzahl 1: finite, 2: not bounded).
 inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, float a) {
-    const suchdaten::knoten& k = b->teilbaeume[i];
-    return k.anzahl == 1 ? kugeltreffer(b->kugeln[i], b->baumknoten[i], S, D, a)
-                         : k.anzahl == 2 && b->baumknoten[i]->hit_object(S, D);
+    const suchdaten::teilbaum& k = b->teilbaeume[i];
+    return k.eigen == suchdaten::ENDLICH ? kugeltreffer(b->kugeln[i], b->baumknoten[i], S, D, a)
+                                         : k.eigen == suchdaten::OFFEN && b->baumknoten[i]->hit_object(S, D);
 }
 
 // Groups front to back from the root: every entry of a leaf whose box the ray meets goes to
@@ -183,7 +182,8 @@ inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, fl
 template <class Strahl, class Pruefe>
 inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const Strahl& v, Pruefe& pruefe,
                                                       obj* const& bo, const float& bd) {
-    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point.
+    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point
+    // (Margins, 5).
     const float laenge = v.laenge * (1 - 1e-5f), rest = 1e-5f * v.sbetrag;
     uint32_t stapel[suchdaten::STAPEL];
     float stapelt[suchdaten::STAPEL];
@@ -196,7 +196,7 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
         } else {
             const suchdaten::gruppe& k = b->gruppen[kind];
             alignas(32) float tein[suchdaten::BREITE];
-            unsigned treffer = gruppentreffer(v, k, b->gruppenkehrr[kind], tein);
+            unsigned treffer = gruppentreffer(v, k, b->gruppenrand[kind], tein);
             if (treffer != 0) {
                 unsigned i = static_cast<unsigned>(__builtin_ctz(treffer));
                 treffer &= treffer - 1;
@@ -252,13 +252,14 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
 struct avxstrahl {
     int nah[3], fern[3];
     float laenge, sbetrag;
-    float pa, pq;
+    zugabe z;
     __m256 s[3], kehr[3], betrag[3];
 };
 
-inline unsigned gruppentreffer(const avxstrahl& v, const suchdaten::gruppe& k, float kehrr, float* tein) {
+inline unsigned gruppentreffer(const avxstrahl& v, const suchdaten::gruppe& k, const suchdaten::rand& gr,
+                               float* tein) {
     const float* ecke = &k.lo[0][0];
-    __m256 p = _mm256_set1_ps(v.pa + v.pq * kehrr);
+    __m256 p = _mm256_set1_ps(v.z.um(gr));
     __m256 t0, t1;
     auto achse = [&](int a) {
         __m256 rand = _mm256_mul_ps(p, v.betrag[a]);
@@ -292,8 +293,7 @@ __attribute__((noinline)) void durchlaufeavx(const suchdaten* b, const strahl& r
         v.kehr[a] = _mm256_set1_ps(r.kehr[a]);
         v.betrag[a] = _mm256_set1_ps(std::fabs(r.kehr[a]));
     }
-    v.pa = r.pa;
-    v.pq = r.pq;
+    v.z = r.z;
     v.laenge = r.laenge;
     v.sbetrag = r.sbetrag;
     eckenvon(r, v.nah, v.fern);
@@ -383,11 +383,12 @@ uint64_t linientreffer(suchdaten* b, const strahl& r, vector S, vector D, float 
     }
     float te;
     for (uint32_t i = 0; i < b->knotenzahl;) {
-        const suchdaten::knoten& k = b->teilbaeume[i];
+        const suchdaten::teilbaum& k = b->teilbaeume[i];
         // A leaf's own sphere test costs no more than its box test.
-        bool blatt = k.erster == i + 1 && k.anzahl == 1;
-        if (k.halb < 0 || (!blatt && !std::isinf(k.halb) && !boxtreffer(r, k, false, &te))) {
-            i = k.erster;
+        bool blatt = k.nach == i + 1 && k.eigen == suchdaten::ENDLICH;
+        if (k.inhalt == suchdaten::LEER ||
+            (!blatt && k.inhalt == suchdaten::ENDLICH && !boxtreffer(r, k, false, &te))) {
+            i = k.nach;
             continue;
         }
         teste(i);
@@ -423,10 +424,10 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, antwort*
         r.kehr[i] = std::fabs(k) <= 1e30f ? k : std::copysign(1e30f, d3[i]);
     }
     r.laenge = std::sqrt(a);
-    float sl = ursprungweite(S);
-    // The margins the origin adds to the object boxes.
-    float pa, pq;
-    suchrand(sl, b->weite, &pa, &pq);
+    const float sl = ursprungweite(S);
+    r.z = zugabevon(sl);
+    // Margins, 6.
+    r.knotenpa = 2e-4f / r.laenge + 2e-3f * sl;
     if (++b->stempel == 0) {
         std::fill(b->marke, b->marke + b->knotenzahl, 0u);
         std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
@@ -437,10 +438,6 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, antwort*
     // Which node spheres the line meets: their objects are the candidates, the others' count
     // is what the walk saves.
     uint64_t getroffen = 0;
-    // (|S| + m)^2 = m^2 + |S| (|S| + 2m), m up to b->weite; the boxes hold the m^2 part, pq
-    // the rest.
-    r.pa = 2e-4f / r.laenge + 2e-3f * sl;
-    r.pq = pq;
     if (statistik) getroffen = linientreffer(b, r, S, D, a, stempel);
 
     // Candidates front to back; among equal distances the earlier in the walk wins.
@@ -474,31 +471,40 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, antwort*
         }
     };
     for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
-    r.pa = pa;
     // From an origin with a mask: nothing where the mask has no box, else the leaves listed
     // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
     const suchdaten::maske* m = b->eintragzahl > 0 ? b->maskevon(S) : nullptr;
     uint64_t zelle = m != nullptr ? m->zelle(D) : 0;
-    if (m != nullptr && m->blaetter != nullptr && maskenlisten) {
-        if (m->frei(zelle)) {
-            uint64_t c = m->grob(zelle);
-            for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
-                uint32_t g = m->blaetter[i] >> 3, j = m->blaetter[i] & 7;
-                const suchdaten::gruppe& k = b->gruppen[g];
-                float kehrr = b->gruppenkehrr[g];
-                if (bo != nullptr) {
-                    // A hit in the box is no nearer than the box, less the rounding of the hit
-                    // point; the lists go nearest first.
-                    float n = blattabstand(S, k, j, r.pa + r.pq * kehrr) * (1 - 1e-5f) - 1e-5f * r.sbetrag;
-                    if (n > bd && n > 0.004f) break;
-                }
-                float tein;
-                if (!blattbox(r, k, j, kehrr, &tein)) continue;
-                uint32_t erster = (k.kind[j] & ~suchdaten::BLATT) >> 3;
-                for (uint32_t e = erster; e < erster + (k.kind[j] & 7); e++) pruefe(b->eintraege[e]);
-            }
+    const bool listen = m != nullptr && m->blaetter != nullptr && maskenlisten;
+    const bool hierarchie = b->eintragzahl > 0 && !listen && (m == nullptr || m->frei(zelle));
+    // The leaves of a mask's list and its large leaves, one at a time.
+    auto blatt = [&](uint32_t g, uint32_t j, float p) __attribute__((always_inline)) {
+        const suchdaten::gruppe& k = b->gruppen[g];
+        float tein;
+        if (!blattbox(r, k, j, p, &tein)) return;
+        uint32_t erster = (k.kind[j] & ~suchdaten::BLATT) >> 3;
+        for (uint32_t e = erster; e < erster + (k.kind[j] & 7); e++) pruefe(b->eintraege[e]);
+    };
+    // The mask's large leaves are in no cell; the hierarchy has them anyway.
+    if (m != nullptr && !hierarchie)
+        for (uint32_t i = 0; i < m->grossezahl; i++) {
+            uint32_t g = m->grosse[i] >> 3;
+            blatt(g, m->grosse[i] & 7, r.z.um(b->gruppenrand[g]));
         }
-    } else if (b->eintragzahl > 0 && (m == nullptr || m->frei(zelle))) {
+    if (listen && m->frei(zelle)) {
+        uint64_t c = m->grob(zelle);
+        for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
+            uint32_t g = m->blaetter[i] >> 3, j = m->blaetter[i] & 7;
+            const float p = r.z.um(b->gruppenrand[g]);
+            if (bo != nullptr) {
+                // A hit in the box is no nearer than the box, less the rounding of the hit
+                // point; the lists go nearest first.
+                float n = blattabstand(S, b->gruppen[g], j, p) * (1 - 1e-5f) - 1e-5f * r.sbetrag;
+                if (n > bd && n > 0.004f) break;
+            }
+            blatt(g, j, p);
+        }
+    } else if (hierarchie) {
 #if defined(QUOLVE_AVX)
         if (breitsuche)
             durchlaufeavx(b, r, pruefe, bo, bd);

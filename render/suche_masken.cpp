@@ -171,24 +171,22 @@ void suchdaten::maskebauen(maske* m, vector S) {
         if (m->bits == nullptr) return;  // no mask then: the search goes on without
         bytes += woerter * 8;
     }
-    m->seite = seite;
-    std::memcpy(m->s, &S, sizeof m->s);
-    m->alter = ++uhr;
-    std::fill(m->bits, m->bits + woerter, uint64_t(0));
-    float pa, pq;
-    suchrand(ursprungweite(S), weite, &pa, &pq);
+    const zugabe z = zugabevon(ursprungweite(S));
     const double so[3] = {S.x, S.y, S.z};
     // Boxes this close to the plane through S on a face's axis count as across it: a hit
     // reported a hair behind S goes with every direction.
     const double nah = 1e-4 * (1 + std::max({std::fabs(so[0]), std::fabs(so[1]), std::fabs(so[2])}));
     const uint32_t B = BREITE;
     const double beta = (1.0 / seite + 2e-6) * std::sqrt(2.0), sb = std::sin(beta), cb = std::cos(beta);
+    // A leaf whose cells span more than half a face is one of the large ones.
+    const uint64_t grossflaeche = uint64_t(seite) * seite / 2;
     // Every leaf with its box grown by the origin's margin, and the cells of each face it may be
-    // seen in: fn(group, place, face, columns, rows, cones, number of cones).
-    auto blaetterdurch = [&](auto fn) {
+    // seen in: fn(group, place, face, columns, rows, cones, number of cones); the large ones
+    // only to gross(group, place), and the cells of the others to flaeche(number of cells).
+    auto blaetterdurch = [&](auto fn, auto gross, auto flaeche) {
         for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
             const gruppe& gr = gruppen[g];
-            float p = pa + pq * gruppenkehrr[g];
+            float p = z.um(gruppenrand[g]);
             for (uint32_t j = 0; j < B; j++) {
                 if (!(gr.kind[j] & BLATT)) continue;
                 double lo[3], hi[3];
@@ -210,14 +208,50 @@ void suchdaten::maskebauen(maske* m, vector S) {
                     }
                     kegelzahl++;
                 }
+                uint32_t sp[6][2], ze[6][2];
+                bool da[6];
+                uint64_t zellen = 0;
                 for (int f = 0; f < 6; f++) {
-                    uint32_t sp[2], ze[2];
-                    if (flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, sp, ze))
-                        fn(g, j, f, sp, ze, k, kegelzahl);
+                    da[f] = flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, sp[f], ze[f]);
+                    if (da[f]) zellen += uint64_t(sp[f][1] - sp[f][0] + 1) * (ze[f][1] - ze[f][0] + 1);
                 }
+                if (zellen > grossflaeche) {
+                    gross(g, j);
+                    continue;
+                }
+                flaeche(zellen);
+                for (int f = 0; f < 6; f++)
+                    if (da[f]) fn(g, j, f, sp[f], ze[f], k, kegelzahl);
             }
         }
     };
+    auto nichts = [](auto...) {};
+    // The cost of the mask, counted first: with many large leaves, or cells of the others
+    // beyond a few per object, the mask would hardly ever spare a ray the hierarchy but cost
+    // more than many rays to build. Then the origin goes without.
+    uint64_t zellen = 0;
+    m->grossezahl = 0;
+    bool zuviel = false;
+    blaetterdurch(nichts,
+                  [&](uint32_t g, uint32_t j) {
+                      if (m->grossezahl < maske::GROSSE)
+                          m->grosse[m->grossezahl++] = g << 3 | j;
+                      else
+                          zuviel = true;
+                  },
+                  [&](uint64_t n) { zellen += n; });
+    if (zuviel || zellen > 64 * static_cast<uint64_t>(eintragzahl) + 6 * static_cast<uint64_t>(seite) * seite) {
+        bytes -= zellbytes(seite);
+        delete[] m->bits;
+        m->bits = nullptr;
+        m->seite = 0;
+        m->grossezahl = 0;
+        return;
+    }
+    m->seite = seite;
+    std::memcpy(m->s, &S, sizeof m->s);
+    m->alter = ++uhr;
+    std::fill(m->bits, m->bits + woerter, uint64_t(0));
     blaetterdurch([&](uint32_t, uint32_t, int f, const uint32_t* sp, const uint32_t* ze, const kegel* k,
                       uint32_t kegelzahl) {
         for (uint32_t z = ze[0]; z <= ze[1]; z++) {
@@ -238,7 +272,7 @@ void suchdaten::maskebauen(maske* m, vector S) {
                 i = ende + 1;
             }
         }
-    });
+    }, nichts, nichts);
     // The leaves per coarse cell, counted, then placed; left out when they would hold more than a
     // few entries per object.
     const uint32_t gs = seite / maske::GROB;
@@ -259,7 +293,7 @@ void suchdaten::maskebauen(maske* m, vector S) {
             anfang[c]++;
             summe++;
         });
-    });
+    }, nichts, nichts);
     uint32_t* liste = summe <= grenze ? new (std::nothrow) uint32_t[summe > 0 ? summe : 1] : nullptr;
     if (liste == nullptr) {
         delete[] anfang;
@@ -275,7 +309,7 @@ void suchdaten::maskebauen(maske* m, vector S) {
     blaetterdurch([&](uint32_t g, uint32_t j, int f, const uint32_t* sp, const uint32_t* ze, const kegel*,
                       uint32_t) {
         rechteck(f, sp, ze, [&](uint64_t c) { liste[--anfang[c]] = g << 3 | j; });
-    });
+    }, nichts, nichts);
     // Each list nearest first, by the distance from S to the leaf's grown box, so that a search
     // can stop at the first leaf beyond its best hit.
     std::vector<std::pair<float, uint32_t>> reihe;
@@ -283,7 +317,7 @@ void suchdaten::maskebauen(maske* m, vector S) {
         reihe.clear();
         for (uint32_t i = anfang[c]; i < anfang[c + 1]; i++) {
             uint32_t g = liste[i] >> 3, j = liste[i] & 7;
-            reihe.emplace_back(blattabstand(S, gruppen[g], j, pa + pq * gruppenkehrr[g]), liste[i]);
+            reihe.emplace_back(blattabstand(S, gruppen[g], j, z.um(gruppenrand[g])), liste[i]);
         }
         std::sort(reihe.begin(), reihe.end());
         for (size_t i = 0; i < reihe.size(); i++) liste[anfang[c] + i] = reihe[i].second;
