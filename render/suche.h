@@ -47,9 +47,10 @@ public:
     // and kept until they are evicted like any other (false: they do not fit).
     bool maskefuer(vector S);
     bool blickfuer(vector S);
-    // How many origins hold a mask and a view now.
+    // How many origins hold a mask and a view now, and how many of both were built so far.
     unsigned masken() const;
     unsigned blicke() const;
+    uint64_t bauten() const;
 
     // The data, for the index's own modules and their tests.
     suchdaten& daten() { return *d; }

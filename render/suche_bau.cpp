@@ -493,3 +493,4 @@ bool suchbaum::von(const tree* t) const { return d->wurzel == t && stand == baum
 uint32_t suchbaum::objekte() const { return d->objektzahl; }
 size_t suchbaum::bytes() const { return d->bytes; }
 size_t suchbaum::spitze() const { return d->spitze; }
+uint64_t suchbaum::bauten() const { return d->bauten; }

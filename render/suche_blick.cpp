@@ -325,6 +325,7 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
     }
     f->ursprung = S;
     f->belegt = true;
+    bauten++;
     f->stufe = stufe;
     f->nutzen = 0;
     return true;

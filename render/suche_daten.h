@@ -80,6 +80,7 @@ public:
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
     size_t bytes = 0;   // memory held
+    uint64_t bauten = 0;  // masks and views built
     size_t spitze = 0;  // memory held while building
 
     // For a ray origin that comes up again and again (the eye, a lamp): which directions from

@@ -251,6 +251,7 @@ void suchdaten::maskebauen(maske* m, vector S) {
     m->seite = seite;
     std::memcpy(m->s, &S, sizeof m->s);
     m->alter = ++uhr;
+    bauten++;
     std::fill(m->bits, m->bits + woerter, uint64_t(0));
     blaetterdurch([&](uint32_t, uint32_t, int f, const uint32_t* sp, const uint32_t* ze, const kegel* k,
                       uint32_t kegelzahl) {

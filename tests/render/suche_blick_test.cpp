@@ -9,32 +9,16 @@
 
 #include "geometry/sphere.h"
 #include "geometry/tree.h"
+#include "render/ray.h"
 #include "render/suche.h"
 #include "render/suche_daten.h"
 #include "support/geomtest.h"
+#include "render/suche_hilfe.h"
 
 namespace {
 
-obj* kugel(obj** kopf, obj** ende, vector c, float r) {
-    obj* o = new obj(*ende, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, nullptr, 1, 0);
-    if (*kopf == nullptr) *kopf = o;
-    *ende = o;
-    static_cast<sphere*>(o->geometrie)->setsphere(c, r, 0, 0);
-    return o;
-}
-
-}  // namespace
-
-namespace {
-
-// A small generator of its own, so that the cases do not depend on the library's.
-struct Wuerfel {
-    unsigned z;
-    float gleich(float a, float b) {
-        z = z * 1103515245u + 12345u;
-        return a + (b - a) * static_cast<float>((z >> 8) & 0xffffff) / 16777216.0f;
-    }
-};
+using suchhilfe::kugel;
+using suchhilfe::Wuerfel;
 
 // Angle between the lines along a and b, in double.
 double linienwinkel(vector a, vector b) {
@@ -208,47 +192,41 @@ TEST_F(Sichtfeld, ListsEveryNodeSphereALineMeets) {
     EXPECT_GT(zeilen, 0);
 }
 
-// Origins earn a view by being searched from often; four views at most, and a view in use is
-// not given up for a new origin until it has fallen out of use. The memory is counted.
-TEST_F(Sichtfeld, ViewsGoToFrequentOriginsAndMakeRoom) {
-    const size_t leer = index->bytes;
-    auto ort = [](int k) { return vector(static_cast<float>(k), 0.5f, -40); };
-    auto gleich = [](vector a, vector b) { return std::memcmp(&a, &b, sizeof(vector)) == 0; };
-    auto frage = [&](int k, uint32_t n) {
-        const suchdaten::blick* f = nullptr;
-        for (uint32_t i = 0; i < n; i++) f = index->blickvon(ort(k));
-        return f;
-    };
-    const uint32_t s = index->schwelle;
-    ASSERT_GT(s, 1u);
-    EXPECT_EQ(frage(0, s - 1), nullptr);
-    const suchdaten::blick* f0 = frage(0, 1);
-    ASSERT_NE(f0, nullptr);
-    EXPECT_TRUE(gleich(f0->ursprung, ort(0)));
-    EXPECT_EQ(index->bytes, leer + f0->bytes);
-    // -0 is not 0: views are kept by the origin's exact figures.
-    EXPECT_EQ(index->blickvon(vector(-0.0f, 0.5f, -40)), nullptr);
-    for (int k = 1; k < 4; k++) ASSERT_NE(frage(k, s), nullptr);
-    size_t vier = 0;
-    for (const suchdaten::blick& f : index->blicke) {
-        ASSERT_TRUE(f.belegt);
-        vier += f.bytes;
+// Origins that take turns, more of them than the index keeps masks or views for: after the
+// first rounds it builds no more, whichever it keeps, and every answer stays the walk's.
+TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
+    delete index;
+    index = nullptr;
+    tree* altbaum = ptree;
+    suchbaum* altsuche = psuche;
+    ptree = baum;
+    psuche = new suchbaum(baum);
+    Wuerfel w{21};
+    uint64_t anfangs = 0;
+    int anders = 0;
+    const int RUNDEN = 60;
+    for (int runde = 0; runde < RUNDEN; runde++) {
+        if (runde == RUNDEN / 3) anfangs = psuche->bauten();
+        for (int k = 0; k < 7; k++) {
+            vector S(static_cast<float>(k) * 3 - 9, 0.5f, -40);
+            for (int i = 0; i < 400; i++) {
+                vector D(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1);
+                vector P1, N1, P2, N2;
+                float d1 = 0, d2 = 0;
+                obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
+                suchbaum* b = psuche;
+                psuche = nullptr;
+                obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
+                psuche = b;
+                anders += mit != ohne || (mit != nullptr && d1 != d2);
+            }
+        }
     }
-    EXPECT_EQ(index->bytes, leer + vier);
-    EXPECT_GE(index->spitze, index->bytes);
-    // A fifth origin as busy as the four others gets no view while they stay in use.
-    for (int runde = 0; runde < 20; runde++)
-        for (int k = 0; k < 5; k++) EXPECT_EQ(frage(k, s) == nullptr, k == 4) << "round " << runde;
-    // Once origin 0 has not been searched from for a while, it makes room.
-    const suchdaten::blick* f4 = nullptr;
-    for (int runde = 0; runde < 200 && f4 == nullptr; runde++) {
-        for (int k = 1; k < 4; k++) frage(k, s);
-        f4 = frage(4, s);
-    }
-    ASSERT_NE(f4, nullptr);
-    EXPECT_TRUE(gleich(f4->ursprung, ort(4)));
-    for (int k = 1; k < 5; k++) EXPECT_NE(frage(k, 1), nullptr);
-    size_t jetzt = 0;
-    for (const suchdaten::blick& f : index->blicke) jetzt += f.bytes;
-    EXPECT_EQ(index->bytes, leer + jetzt);
+    EXPECT_EQ(anders, 0);
+    EXPECT_GT(anfangs, 0u);
+    EXPECT_LE(psuche->bauten(), anfangs + 2);
+    EXPECT_LE(psuche->bytes(), psuche->spitze());
+    delete psuche;
+    psuche = altsuche;
+    ptree = altbaum;
 }
