@@ -23,17 +23,9 @@ static float sdist;  // distance of the best hit, as written to *dist
 unsigned long long objekttests = 0;
 
 bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis) {
-    suchbaum::antwort a;
-    if (!b->suche(this, S, D, suchstatistik, &a)) return false;
-    mehr += a.mehr;
-    gespart += a.gespart;
-    sobject = a.o;
-    if (a.o != nullptr) {
-        *P = a.p;
-        *N = a.n;
-        *dist = sdist = a.d;
-    }
-    *ergebnis = a.o;
+    if (!b->suche(this, S, D, suchstatistik, P, N, dist, ergebnis)) return false;
+    sobject = *ergebnis;
+    if (sobject != nullptr) sdist = *dist;
     return true;
 }
 

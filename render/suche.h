@@ -9,11 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "geometry/tree.h"
 #include "geometry/vect.h"
 
-class obj;
 class ray;
-class tree;
 class suchdaten;
 
 class suchbaum {
@@ -25,19 +24,13 @@ public:
 
     // It is the index of root t: built over t, and no octree node built since (a root at the
     // same address may then be another tree).
-    bool von(const tree* t) const;
+    bool von(const tree* t) const { return t == wurzel && stand == baumbauten; }
 
-    // The nearest object along S + tD (null: none) with its point, normal and distance, and
-    // what the walk would add to the counters mehr and gespart (0 without statistics).
-    struct antwort {
-        obj* o;
-        vector p, n;
-        float d;
-        uint32_t mehr, gespart;
-    };
-    // The walk's answer, the objects tested through r->hit; false for a ray the index leaves to
-    // the walk (then *a is not written).
-    bool suche(ray* r, vector S, vector D, bool statistik, antwort* a);
+    // The walk's answer for the line S + tD: the nearest object into *o (null: none), its point,
+    // normal and distance into *P, *N and *dist when there is one; with statistik, r's counters
+    // mehr and gespart grow as the walk's would. The objects are tested through r->hit. False
+    // for a ray the index leaves to the walk: then nothing is written or counted.
+    bool suche(ray* r, vector S, vector D, bool statistik, vector* P, vector* N, float* dist, obj** o);
 
     uint32_t objekte() const;  // kept by all octree nodes
     size_t bytes() const;      // memory held now
@@ -53,10 +46,11 @@ public:
     uint64_t bauten() const;
 
     // The data, for the index's own modules and their tests.
-    suchdaten& daten() { return *d; }
+    suchdaten& daten() { return *innen; }
 
 private:
-    suchdaten* d;
+    suchdaten* innen;
+    const tree* wurzel;
     unsigned long stand;  // baumbauten when built
 };
 

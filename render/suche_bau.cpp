@@ -270,7 +270,7 @@ void gruppiere(const suchdaten::knoten* k, uint32_t i, suchdaten::gruppe* g, suc
     for (uint32_t j = 0; j < zahl; j++) {
         const suchdaten::knoten& u = k[glied[j]];
         if (u.anzahl > 0) {
-            gr.kind[j] = suchdaten::BLATT | u.erster << 3 | u.anzahl;
+            gr.kind[j] = suchdaten::blattkind(u.erster, u.anzahl);
         } else {
             uint32_t m = (*frei)++;
             gr.kind[j] = m;
@@ -345,8 +345,8 @@ suchdaten::suchdaten(tree* w) : wurzel(w) {
     baumknoten = neuefelder<tree*>(knotenzahl, &bytes);
     marke = neuefelder<uint32_t>(knotenzahl, &bytes);
     geprueft = neuefelder<uint32_t>(knotenzahl, &bytes);
-    uint32_t k = 0;
-    nummeriere(w, baumknoten, &k);
+    uint32_t nr = 0;
+    nummeriere(w, baumknoten, &nr);
     kugeln = neuefelder<kugel>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) kugeln[i] = kugel{baumknoten[i]->mitte, baumknoten[i]->radius};
     std::fill(marke, marke + knotenzahl, 0u);
@@ -482,15 +482,13 @@ suchdaten::~suchdaten() {
 
 suchbaum* psuche = nullptr;
 
-suchbaum::suchbaum(tree* wurzel) : d(new (std::nothrow) suchdaten(wurzel)), stand(baumbauten) {
-    allocerror(d);
+suchbaum::suchbaum(tree* w) : innen(new (std::nothrow) suchdaten(w)), wurzel(w), stand(baumbauten) {
+    allocerror(innen);
 }
 
-suchbaum::~suchbaum() { delete d; }
+suchbaum::~suchbaum() { delete innen; }
 
-bool suchbaum::von(const tree* t) const { return d->wurzel == t && stand == baumbauten; }
-
-uint32_t suchbaum::objekte() const { return d->objektzahl; }
-size_t suchbaum::bytes() const { return d->bytes; }
-size_t suchbaum::spitze() const { return d->spitze; }
-uint64_t suchbaum::bauten() const { return d->bauten; }
+uint32_t suchbaum::objekte() const { return innen->objektzahl; }
+size_t suchbaum::bytes() const { return innen->bytes; }
+size_t suchbaum::spitze() const { return innen->spitze; }
+uint64_t suchbaum::bauten() const { return innen->bauten; }

@@ -264,13 +264,13 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
     // The cones; the finite node spheres with objects only (the others are never met or have
     // no objects to mark).
     std::vector<sichtkegelbau> kegel;
-    std::vector<uint32_t> immer;
+    std::vector<uint32_t> ueberall;
     std::vector<double> winkel;
     for (uint32_t i = 0; i < knotenzahl; i++) {
         if (teilbaeume[i].eigen == LEER) continue;
         double a = teilbaeume[i].eigen == ENDLICH ? sichtkegel(S, kugeln[i].mitte, kugeln[i].radius) : -1;
         if (a < 0) {
-            immer.push_back(i);
+            ueberall.push_back(i);
             continue;
         }
         sichtkegelbau k;
@@ -286,10 +286,10 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
         winkel.push_back(a);
     }
     size_t bau = kegel.capacity() * sizeof(sichtkegelbau) + winkel.capacity() * sizeof(double) +
-                 immer.capacity() * sizeof(uint32_t);
+                 ueberall.capacity() * sizeof(uint32_t);
     // Cells a few times narrower than the typical cone, but no finer than the memory allows by
     // an estimate; coarser while the lists do not fit.
-    size_t fest = knotenzahl * sizeof(blick::vorab) + immer.size() * sizeof(uint32_t);
+    size_t fest = knotenzahl * sizeof(blick::vorab) + ueberall.size() * sizeof(uint32_t);
     if (fest >= grenze) return false;
     unsigned stufe = 1;
     if (!winkel.empty()) {
@@ -308,13 +308,13 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
     }
     std::vector<double>().swap(winkel);
     // The spheres that are not bounded first.
-    std::sort(immer.begin(), immer.end(), [this](uint32_t x, uint32_t y) {
+    std::sort(ueberall.begin(), ueberall.end(), [this](uint32_t x, uint32_t y) {
         bool ox = teilbaeume[x].eigen != ENDLICH, oy = teilbaeume[y].eigen != ENDLICH;
         return ox != oy ? ox : x < y;
     });
     const size_t hoechstens = (grenze - fest) / sizeof(uint32_t);
     for (;; stufe--) {
-        if (baueraster(this, f, kegel, immer, stufe, hoechstens, grenze, bau) && f->bytes <= grenze) break;
+        if (baueraster(this, f, kegel, ueberall, stufe, hoechstens, grenze, bau) && f->bytes <= grenze) break;
         gibfrei(f);
         if (stufe == 0) return false;
     }
@@ -356,12 +356,12 @@ unsigned suchdaten::zellenvon(const blick& f, vector D, const blick::zelle** aus
         return i < g ? i : g - 1;
     };
     const uint32_t iu = stelle(u), iv = stelle(v);
-    const uint32_t maske = (1u << f.bits) - 1;
+    const uint32_t platzmaske = (1u << f.bits) - 1;
     unsigned n = 0;
     for (uint32_t stufen = f.stufen; stufen != 0; stufen &= stufen - 1) {
         unsigned s = static_cast<unsigned>(__builtin_ctz(stufen));
         uint32_t nr = zellnummer(s, fl, iu >> (f.stufe - s), iv >> (f.stufe - s));
-        for (uint32_t platz = streuung(nr, f.bits);; platz = (platz + 1) & maske) {
+        for (uint32_t platz = streuung(nr, f.bits);; platz = (platz + 1) & platzmaske) {
             const blick::zelle& z = f.zellen[platz];
             if (z.nr == nr) {
                 aus[n++] = &z;
@@ -381,10 +381,15 @@ const suchdaten::blick* suchdaten::blickvon(vector S) {
         for (blick& f : blicke) f.nutzen /= 2;
         for (anwaerter& k : kandidaten) k.zahl /= 2;
     }
+    // Searches come in runs from one origin: the view found last first.
+    if (zuletzt != nullptr && zuletzt->belegt && gleicherort(zuletzt->ursprung, S)) {
+        zuletzt->nutzen++;
+        return zuletzt;
+    }
     for (blick& f : blicke)
-        if (f.belegt && f.ursprung.x == S.x && f.ursprung.y == S.y && f.ursprung.z == S.z &&
-            gleicherort(f.ursprung, S)) {
+        if (f.belegt && gleicherort(f.ursprung, S)) {
             f.nutzen++;
+            zuletzt = &f;
             return &f;
         }
     anwaerter* k = nullptr;
@@ -420,14 +425,14 @@ const suchdaten::blick* suchdaten::blickvon(vector S) {
 }
 
 bool suchbaum::blickfuer(vector S) {
-    suchdaten::blick* f = &d->blicke[0];
-    for (suchdaten::blick& b : d->blicke)
+    suchdaten::blick* f = &innen->blicke[0];
+    for (suchdaten::blick& b : innen->blicke)
         if (!b.belegt || (f->belegt && b.nutzen < f->nutzen)) f = &b;
-    return d->baueblick(f, S, d->blickgrenze);
+    return innen->baueblick(f, S, innen->blickgrenze);
 }
 
 unsigned suchbaum::blicke() const {
     unsigned n = 0;
-    for (const suchdaten::blick& f : d->blicke) n += f.belegt;
+    for (const suchdaten::blick& f : innen->blicke) n += f.belegt;
     return n;
 }

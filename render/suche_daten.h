@@ -68,9 +68,22 @@ public:
     struct alignas(32) gruppe {
         float lo[3][BREITE];
         float hi[3][BREITE];
-        uint32_t kind[BREITE];  // a group's index, or BLATT | first entry << 3 | number of entries
+        uint32_t kind[BREITE];  // a group's index, or a leaf: see blattkind
     };
+    // A child that is a leaf: its first entry and their number (below BREITE) in one word.
     static const uint32_t BLATT = 0x80000000u;
+    static uint32_t blattkind(uint32_t erster, uint32_t zahl) { return BLATT | erster << 3 | zahl; }
+    static bool istblatt(uint32_t kind) { return (kind & BLATT) != 0; }
+    static uint32_t blatterster(uint32_t kind) { return (kind & ~BLATT) >> 3; }
+    static uint32_t blattzahl(uint32_t kind) { return kind & 7; }
+    // A leaf of the hierarchy by where it lies: place platz of group gruppe, in one word.
+    struct blattort {
+        uint32_t wort;
+        blattort() = default;
+        blattort(uint32_t gruppe, uint32_t platz) : wort(gruppe << 3 | platz) {}
+        uint32_t gruppe() const { return wort >> 3; }
+        uint32_t platz() const { return wort & 7; }
+    };
     static const uint32_t EINTRAEGE = 1u << 28;  // entries a leaf reference can address
     gruppe* gruppen = nullptr;  // root first
     rand* gruppenrand = nullptr;  // per group, over its children's boxes
@@ -90,14 +103,21 @@ public:
         uint32_t seite = 0;  // cells along a face's side; 0: not in use
         uint64_t* bits = nullptr;
         uint64_t alter = 0;
-        // Per coarse cell (GROB x GROB cells) the leaves whose cells reach into it, as
-        // group << 3 | place; null when they would take too much memory.
+        // Per coarse cell (GROB x GROB cells) the leaves whose cells reach into it, nearest
+        // first, each with its box's margin from this origin and the distance beyond which a
+        // best hit leaves it and the rest of the list out; null when they would take too much
+        // memory.
+        struct listenblatt {
+            blattort ort;
+            float rand;
+            float grenze;
+        };
         uint32_t* anfang = nullptr;  // per coarse cell where its list starts; one more at the end
-        uint32_t* blaetter = nullptr;
+        listenblatt* blaetter = nullptr;
         // Leaves seen over a large part of the directions (a floor, a shell around S): tested
         // for every ray, and left out of the cells, which they would fill.
         static const uint32_t GROSSE = 8;
-        uint32_t grosse[GROSSE];
+        blattort grosse[GROSSE];
         uint32_t grossezahl = 0;
         static const uint32_t GROB = 4;
         // The cell the direction D meets on the face of its largest part.
@@ -203,6 +223,7 @@ public:
         bool vergeblich = false;  // its view would not fit
     };
     blick blicke[BLICKE];
+    blick* zuletzt = nullptr;  // the view blickvon answered last
     anwaerter kandidaten[ANWAERTER];
     uint32_t anfragen = 0;         // searches since the counts were last halved (every 16 schwelle)
     uint32_t schwelle = 0;         // searches from one origin that earn it a view
@@ -267,9 +288,6 @@ struct zugabe {
 };
 inline zugabe zugabevon(float sl) { return zugabe{2e-5f * sl + 1e-6f, 1e-6f * (sl * sl), 2e-6f * sl}; }
 
-// Distance from S to box j of group k grown by p, in float (for the order of a mask's lists and
-// the bound a search draws from it).
-float blattabstand(vector S, const suchdaten::gruppe& k, unsigned j, float p);
 
 
 // Half the angle of the cone of directions from S within which a line through S may meet the

@@ -79,10 +79,10 @@ struct gruppenstrahl {
 #else
     explicit gruppenstrahl(const strahl& q) : r(q) { ecken(q); }
 #endif
-    void ecken(const strahl& r) {
-        laenge = r.laenge;
-        sbetrag = r.sbetrag;
-        eckenvon(r, nah, fern);
+    void ecken(const strahl& q) {
+        laenge = q.laenge;
+        sbetrag = q.sbetrag;
+        eckenvon(q, nah, fern);
     }
 };
 
@@ -190,9 +190,9 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
     unsigned sp = 0;
     uint32_t kind = 0;
     for (;;) {
-        if (kind & suchdaten::BLATT) {
-            uint32_t erster = (kind & ~suchdaten::BLATT) >> 3;
-            for (uint32_t j = erster; j < erster + (kind & 7); j++) pruefe(b->eintraege[j]);
+        if (suchdaten::istblatt(kind)) {
+            uint32_t erster = suchdaten::blatterster(kind);
+            for (uint32_t j = erster; j < erster + suchdaten::blattzahl(kind); j++) pruefe(b->eintraege[j]);
         } else {
             const suchdaten::gruppe& k = b->gruppen[kind];
             alignas(32) float tein[suchdaten::BREITE];
@@ -399,8 +399,9 @@ uint64_t linientreffer(suchdaten* b, const strahl& r, vector S, vector D, float 
 
 }  // namespace
 
-bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, antwort* aus) {
-    suchdaten* b = d;
+bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* P, vector* N, float* dist,
+                     obj** ergebnis) {
+    suchdaten* b = innen;
     float a = dot(D, D);
     const float w[6] = {S.x, S.y, S.z, D.x, D.y, D.z};
     for (float v : w)
@@ -482,27 +483,21 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, antwort*
         const suchdaten::gruppe& k = b->gruppen[g];
         float tein;
         if (!blattbox(r, k, j, p, &tein)) return;
-        uint32_t erster = (k.kind[j] & ~suchdaten::BLATT) >> 3;
-        for (uint32_t e = erster; e < erster + (k.kind[j] & 7); e++) pruefe(b->eintraege[e]);
+        uint32_t erster = suchdaten::blatterster(k.kind[j]);
+        for (uint32_t e = erster; e < erster + suchdaten::blattzahl(k.kind[j]); e++) pruefe(b->eintraege[e]);
     };
     // The mask's large leaves are in no cell; the hierarchy has them anyway.
     if (m != nullptr && !hierarchie)
         for (uint32_t i = 0; i < m->grossezahl; i++) {
-            uint32_t g = m->grosse[i] >> 3;
-            blatt(g, m->grosse[i] & 7, r.z.um(b->gruppenrand[g]));
+            suchdaten::blattort o = m->grosse[i];
+            blatt(o.gruppe(), o.platz(), r.z.um(b->gruppenrand[o.gruppe()]));
         }
     if (listen && m->frei(zelle)) {
         uint64_t c = m->grob(zelle);
         for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
-            uint32_t g = m->blaetter[i] >> 3, j = m->blaetter[i] & 7;
-            const float p = r.z.um(b->gruppenrand[g]);
-            if (bo != nullptr) {
-                // A hit in the box is no nearer than the box, less the rounding of the hit
-                // point; the lists go nearest first.
-                float n = blattabstand(S, b->gruppen[g], j, p) * (1 - 1e-5f) - 1e-5f * r.sbetrag;
-                if (n > bd && n > 0.004f) break;
-            }
-            blatt(g, j, p);
+            const suchdaten::maske::listenblatt& e = m->blaetter[i];
+            if (bo != nullptr && e.grenze > bd && e.grenze > 0.004f) break;
+            blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
         }
     } else if (hierarchie) {
 #if defined(QUOLVE_AVX)
@@ -515,12 +510,16 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, antwort*
     // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
     if (nan) return false;
 
-    aus->o = bo;
-    aus->p = bp;
-    aus->n = bn;
-    aus->d = bd;
-    aus->mehr = statistik ? b->knotenzahl : 0;
-    aus->gespart = statistik ? static_cast<uint32_t>(b->objektzahl - getroffen) : 0;
+    if (statistik) {
+        strahler->mehr += b->knotenzahl;
+        strahler->gespart += static_cast<uint32_t>(b->objektzahl - getroffen);
+    }
+    if (bo != nullptr) {
+        *P = bp;
+        *N = bn;
+        *dist = bd;
+    }
+    *ergebnis = bo;
     return true;
 }
 

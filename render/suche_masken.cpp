@@ -108,6 +108,9 @@ struct kegel {
 
 }  // namespace
 
+namespace {
+
+// Distance from S to box j of group k grown by p, in float.
 float blattabstand(vector S, const suchdaten::gruppe& k, unsigned j, float p) {
     const float s[3] = {S.x, S.y, S.z};
     float summe = 0;
@@ -117,6 +120,8 @@ float blattabstand(vector S, const suchdaten::gruppe& k, unsigned j, float p) {
     }
     return std::sqrt(summe);
 }
+
+}  // namespace
 
 const suchdaten::maske* suchdaten::zaehle(vector S) {
     uint32_t s[3];
@@ -154,12 +159,13 @@ void suchdaten::maskebauen(maske* m, vector S) {
         if (x.anfang == nullptr) return size_t(0);
         uint32_t g = x.seite / maske::GROB;
         size_t n = 6 * static_cast<size_t>(g) * g + 1;
-        return (n + x.anfang[n - 1]) * sizeof(uint32_t);
+        return n * sizeof(uint32_t) + x.anfang[n - 1] * sizeof(maske::listenblatt);
     };
     bytes -= listenbytes(*m);
     delete[] m->anfang;
     delete[] m->blaetter;
-    m->anfang = m->blaetter = nullptr;
+    m->anfang = nullptr;
+    m->blaetter = nullptr;
     uint32_t seite = 64;
     while (seite < 1024 && static_cast<double>(seite) * seite < 16.0 * eintragzahl) seite *= 2;
     size_t woerter = zellbytes(seite) / 8;
@@ -171,7 +177,7 @@ void suchdaten::maskebauen(maske* m, vector S) {
         if (m->bits == nullptr) return;  // no mask then: the search goes on without
         bytes += woerter * 8;
     }
-    const zugabe z = zugabevon(ursprungweite(S));
+    const zugabe zu = zugabevon(ursprungweite(S));
     const double so[3] = {S.x, S.y, S.z};
     // Boxes this close to the plane through S on a face's axis count as across it: a hit
     // reported a hair behind S goes with every direction.
@@ -186,9 +192,9 @@ void suchdaten::maskebauen(maske* m, vector S) {
     auto blaetterdurch = [&](auto fn, auto gross, auto flaeche) {
         for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
             const gruppe& gr = gruppen[g];
-            float p = z.um(gruppenrand[g]);
+            float p = zu.um(gruppenrand[g]);
             for (uint32_t j = 0; j < B; j++) {
-                if (!(gr.kind[j] & BLATT)) continue;
+                if (!istblatt(gr.kind[j])) continue;
                 double lo[3], hi[3];
                 for (int a = 0; a < 3; a++) {
                     lo[a] = static_cast<double>(gr.lo[a][j]) - p;
@@ -198,11 +204,11 @@ void suchdaten::maskebauen(maske* m, vector S) {
                 // directions reach; anything else its box's cells.
                 kegel k[8];
                 uint32_t kegelzahl = 0;
-                uint32_t erster = (gr.kind[j] & ~BLATT) >> 3, n = gr.kind[j] & 7;
+                uint32_t erster = blatterster(gr.kind[j]), n = blattzahl(gr.kind[j]);
                 for (uint32_t e = erster; e < erster + n; e++) {
                     const obj* o = eintraege[e].o;
-                    const sphere* kugel = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;
-                    if (kugel == nullptr || !k[kegelzahl].setze(kugel, p, so, nah)) {
+                    const sphere* s = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;
+                    if (s == nullptr || !k[kegelzahl].setze(s, p, so, nah)) {
                         kegelzahl = 0;
                         break;
                     }
@@ -235,7 +241,7 @@ void suchdaten::maskebauen(maske* m, vector S) {
     blaetterdurch(nichts,
                   [&](uint32_t g, uint32_t j) {
                       if (m->grossezahl < maske::GROSSE)
-                          m->grosse[m->grossezahl++] = g << 3 | j;
+                          m->grosse[m->grossezahl++] = blattort(g, j);
                       else
                           zuviel = true;
                   },
@@ -268,8 +274,8 @@ void suchdaten::maskebauen(maske* m, vector S) {
             for (uint64_t i = zeile + sp[0]; i <= zeile + sp[1];) {
                 uint64_t ende = std::min(zeile + sp[1], (i | 63));
                 uint64_t breite = ende - i + 1;
-                uint64_t maske = breite == 64 ? ~uint64_t(0) : ((uint64_t(1) << breite) - 1) << (i & 63);
-                m->bits[i >> 6] |= maske;
+                uint64_t lauf = breite == 64 ? ~uint64_t(0) : ((uint64_t(1) << breite) - 1) << (i & 63);
+                m->bits[i >> 6] |= lauf;
                 i = ende + 1;
             }
         }
@@ -295,7 +301,8 @@ void suchdaten::maskebauen(maske* m, vector S) {
             summe++;
         });
     }, nichts, nichts);
-    uint32_t* liste = summe <= grenze ? new (std::nothrow) uint32_t[summe > 0 ? summe : 1] : nullptr;
+    maske::listenblatt* liste =
+        summe <= grenze ? new (std::nothrow) maske::listenblatt[summe > 0 ? summe : 1] : nullptr;
     if (liste == nullptr) {
         delete[] anfang;
         return;
@@ -309,19 +316,27 @@ void suchdaten::maskebauen(maske* m, vector S) {
     anfang[grobzahl] = lauf;
     blaetterdurch([&](uint32_t g, uint32_t j, int f, const uint32_t* sp, const uint32_t* ze, const kegel*,
                       uint32_t) {
-        rechteck(f, sp, ze, [&](uint64_t c) { liste[--anfang[c]] = g << 3 | j; });
+        rechteck(f, sp, ze, [&](uint64_t c) { liste[--anfang[c]].ort = blattort(g, j); });
     }, nichts, nichts);
     // Each list nearest first, by the distance from S to the leaf's grown box, so that a search
     // can stop at the first leaf beyond its best hit.
+    // A hit in the box is no nearer than the box, less the rounding of the hit point (Margins, 5).
+    const float sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
     std::vector<std::pair<float, uint32_t>> reihe;
     for (size_t c = 0; c < grobzahl; c++) {
         reihe.clear();
         for (uint32_t i = anfang[c]; i < anfang[c + 1]; i++) {
-            uint32_t g = liste[i] >> 3, j = liste[i] & 7;
-            reihe.emplace_back(blattabstand(S, gruppen[g], j, z.um(gruppenrand[g])), liste[i]);
+            blattort o = liste[i].ort;
+            float p = zu.um(gruppenrand[o.gruppe()]);
+            reihe.emplace_back(blattabstand(S, gruppen[o.gruppe()], o.platz(), p), o.wort);
         }
         std::sort(reihe.begin(), reihe.end());
-        for (size_t i = 0; i < reihe.size(); i++) liste[anfang[c] + i] = reihe[i].second;
+        for (size_t i = 0; i < reihe.size(); i++) {
+            maske::listenblatt& e = liste[anfang[c] + i];
+            e.ort.wort = reihe[i].second;
+            e.rand = zu.um(gruppenrand[e.ort.gruppe()]);
+            e.grenze = reihe[i].first * (1 - 1e-5f) - 1e-5f * sbetrag;
+        }
     }
     m->anfang = anfang;
     m->blaetter = liste;
@@ -330,16 +345,16 @@ void suchdaten::maskebauen(maske* m, vector S) {
 }
 
 bool suchbaum::maskefuer(vector S) {
-    if (d->eintragzahl == 0) return false;
-    suchdaten::maske* m = &d->masken[0];
-    for (suchdaten::maske& x : d->masken)
+    if (innen->eintragzahl == 0) return false;
+    suchdaten::maske* m = &innen->masken[0];
+    for (suchdaten::maske& x : innen->masken)
         if (x.alter < m->alter) m = &x;
-    d->maskebauen(m, S);
+    innen->maskebauen(m, S);
     return m->seite != 0;
 }
 
 unsigned suchbaum::masken() const {
     unsigned n = 0;
-    for (const suchdaten::maske& m : d->masken) n += m.seite != 0;
+    for (const suchdaten::maske& m : innen->masken) n += m.seite != 0;
     return n;
 }
