@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -60,31 +61,26 @@ inline void eckenvon(const strahl& r, int* nah, int* fern) {
     }
 }
 
-// The ray as the group box test takes it: per axis where the near and far corners lie in a
-// group, and every figure in all four lanes. A slab's margin p becomes p * |1/D| in t.
-struct gruppenstrahl {
-    int nah[3], fern[3];  // offsets into a group's corners
+// The ray as the group test takes it, every figure in all lanes of V, a vector of L floats
+// (the compiler's vector extension: four lanes in SSE, eight in AVX, plain floats elsewhere).
+// Per axis where the near and far corners of a box lie in a group.
+template <class V>
+struct bahnen {
+    V s[3], kehr[3], betrag[3];
+    int nah[3], fern[3];
     float laenge, sbetrag;
-    const strahl& r;
-#if defined(__SSE__)
-    __m128 s[3], kehr[3], betrag[3];
-    explicit gruppenstrahl(const strahl& q)
-        : r(q),
-          s{_mm_set1_ps(q.s[0]), _mm_set1_ps(q.s[1]), _mm_set1_ps(q.s[2])},
-          kehr{_mm_set1_ps(q.kehr[0]), _mm_set1_ps(q.kehr[1]), _mm_set1_ps(q.kehr[2])},
-          betrag{_mm_set1_ps(std::fabs(q.kehr[0])), _mm_set1_ps(std::fabs(q.kehr[1])),
-                 _mm_set1_ps(std::fabs(q.kehr[2]))} {
-        ecken(q);
-    }
-#else
-    explicit gruppenstrahl(const strahl& q) : r(q) { ecken(q); }
-#endif
-    void ecken(const strahl& q) {
-        laenge = q.laenge;
-        sbetrag = q.sbetrag;
-        eckenvon(q, nah, fern);
+    zugabe z;
+    explicit bahnen(const strahl& r) : laenge(r.laenge), sbetrag(r.sbetrag), z(r.z) {
+        for (int a = 0; a < 3; a++) {
+            s[a] = V{} + r.s[a];
+            kehr[a] = V{} + r.kehr[a];
+            betrag[a] = V{} + std::fabs(r.kehr[a]);
+        }
+        eckenvon(r, nah, fern);
     }
 };
+typedef float vierbahnen __attribute__((vector_size(16)));
+typedef float achtbahnen __attribute__((vector_size(32)));
 
 // Box j of group k alone, as the group test takes it; its entry parameter into *tein. A place
 // not in use gives NaN on the first axis, and NaN stays through std::max and std::min as their
@@ -103,53 +99,34 @@ inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, fl
     return t0 <= t1 && t1 >= 0;
 }
 
-// Four boxes of group k from lane l on, each grown by its margin: per box a bit when the line
-// meets it not only behind S, and its entry parameter. The boxes hold every hit with room to
-// spare, so the rounding of these few operations cannot lose one. No figure is NaN but those of
-// a place not in use, and those stay NaN through every max and min (the NaN is the second
-// operand).
-inline unsigned boxtreffer4(const gruppenstrahl& v, const suchdaten::gruppe& k, const suchdaten::rand& gr, int l,
-                            float* tein) {
-    const float* ecke = &k.lo[0][0] + l;
-#if defined(__SSE__)
-    __m128 p = _mm_set1_ps(v.r.z.um(gr));
-    __m128 t0, t1;
-    auto achse = [&](int a) {
-        __m128 rand = _mm_mul_ps(p, v.betrag[a]);
-        __m128 u = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]);
-        __m128 o = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]);
-        u = _mm_sub_ps(u, rand);
-        o = _mm_add_ps(o, rand);
-        if (a == 0) {
-            t0 = u;
-            t1 = o;
-        } else {
-            t0 = _mm_max_ps(t0, u);
-            t1 = _mm_min_ps(t1, o);
+// The boxes of group k, each grown by its margin (a slab's margin p becomes p * |1/D| in t):
+// per box a bit when the line meets it not only behind S, and its entry parameter. The boxes
+// hold every hit with room to spare, so the rounding of these few operations cannot lose one.
+// No figure is NaN but those of a place not in use, and those stay NaN through every max and
+// min, where they are the second operand. In the lanes of V at a time.
+template <class V>
+inline __attribute__((always_inline)) unsigned gruppentreffer(const bahnen<V>& v, const suchdaten::gruppe& k,
+                                                              const suchdaten::rand& gr, float* tein) {
+    const int L = sizeof(V) / sizeof(float);
+    const V p = V{} + v.z.um(gr);
+    unsigned treffer = 0;
+    for (int l = 0; l < static_cast<int>(suchdaten::BREITE); l += L) {
+        const float* ecke = &k.lo[0][0] + l;
+        V t0, t1;
+        for (int a = 0; a < 3; a++) {
+            V lo, hi;
+            std::memcpy(&lo, ecke + v.nah[a], sizeof lo);
+            std::memcpy(&hi, ecke + v.fern[a], sizeof hi);
+            V rand = p * v.betrag[a];
+            V u = (lo - v.s[a]) * v.kehr[a] - rand;
+            V o = (hi - v.s[a]) * v.kehr[a] + rand;
+            t0 = a == 0 ? u : (t0 > u ? t0 : u);
+            t1 = a == 0 ? o : (t1 < o ? t1 : o);
         }
-    };
-    // Written out: the loop would keep the ray's figures in memory.
-    achse(0);
-    achse(1);
-    achse(2);
-    _mm_store_ps(tein, t0);
-    __m128 ja = _mm_and_ps(_mm_cmple_ps(t0, t1), _mm_cmpge_ps(t1, _mm_setzero_ps()));
-    return static_cast<unsigned>(_mm_movemask_ps(ja));
-#else
-    (void)ecke;
-    unsigned treffer = 0;
-    for (int j = 0; j < 4; j++)
-        if (blattbox(v.r, k, static_cast<unsigned>(l + j), v.r.z.um(gr), &tein[j])) treffer |= 1u << j;
-    return treffer;
-#endif
-}
-
-// All boxes of group k.
-inline unsigned gruppentreffer(const gruppenstrahl& v, const suchdaten::gruppe& k, const suchdaten::rand& gr,
-                               float* tein) {
-    unsigned treffer = 0;
-    for (unsigned l = 0; l < suchdaten::BREITE; l += 4)
-        treffer |= boxtreffer4(v, k, gr, static_cast<int>(l), tein + l) << l;
+        std::memcpy(tein + l, &t0, sizeof t0);
+        auto ja = (t0 <= t1) & (t1 >= 0);
+        for (int i = 0; i < L; i++) treffer |= (static_cast<unsigned>(ja[i]) & 1u) << (l + i);
+    }
     return treffer;
 }
 
@@ -249,55 +226,10 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
 // The same with all eight boxes of a group in one register, where the processor has it.
 #pragma GCC push_options
 #pragma GCC target("avx")
-struct avxstrahl {
-    int nah[3], fern[3];
-    float laenge, sbetrag;
-    zugabe z;
-    __m256 s[3], kehr[3], betrag[3];
-};
-
-inline unsigned gruppentreffer(const avxstrahl& v, const suchdaten::gruppe& k, const suchdaten::rand& gr,
-                               float* tein) {
-    const float* ecke = &k.lo[0][0];
-    __m256 p = _mm256_set1_ps(v.z.um(gr));
-    __m256 t0, t1;
-    auto achse = [&](int a) {
-        __m256 rand = _mm256_mul_ps(p, v.betrag[a]);
-        __m256 u = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.nah[a]), v.s[a]), v.kehr[a]);
-        __m256 o = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(ecke + v.fern[a]), v.s[a]), v.kehr[a]);
-        u = _mm256_sub_ps(u, rand);
-        o = _mm256_add_ps(o, rand);
-        if (a == 0) {
-            t0 = u;
-            t1 = o;
-        } else {
-            t0 = _mm256_max_ps(t0, u);
-            t1 = _mm256_min_ps(t1, o);
-        }
-    };
-    achse(0);
-    achse(1);
-    achse(2);
-    _mm256_store_ps(tein, t0);
-    __m256 ja = _mm256_and_ps(_mm256_cmp_ps(t0, t1, _CMP_LE_OQ),
-                              _mm256_cmp_ps(t1, _mm256_setzero_ps(), _CMP_GE_OQ));
-    return static_cast<unsigned>(_mm256_movemask_ps(ja));
-}
-
 template <class Pruefe>
 __attribute__((noinline)) void durchlaufeavx(const suchdaten* b, const strahl& r, Pruefe& pruefe,
                                              obj* const& bo, const float& bd) {
-    avxstrahl v;
-    for (int a = 0; a < 3; a++) {
-        v.s[a] = _mm256_set1_ps(r.s[a]);
-        v.kehr[a] = _mm256_set1_ps(r.kehr[a]);
-        v.betrag[a] = _mm256_set1_ps(std::fabs(r.kehr[a]));
-    }
-    v.z = r.z;
-    v.laenge = r.laenge;
-    v.sbetrag = r.sbetrag;
-    eckenvon(r, v.nah, v.fern);
-    durchlaufe(b, v, pruefe, bo, bd);
+    durchlaufe(b, bahnen<achtbahnen>(r), pruefe, bo, bd);
 }
 #pragma GCC pop_options
 
@@ -505,7 +437,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
             durchlaufeavx(b, r, pruefe, bo, bd);
         else
 #endif
-            durchlaufe(b, gruppenstrahl(r), pruefe, bo, bd);
+            durchlaufe(b, bahnen<vierbahnen>(r), pruefe, bo, bd);
     }
     // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
     if (nan) return false;
