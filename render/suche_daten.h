@@ -225,7 +225,7 @@ public:
     blick blicke[BLICKE];
     blick* zuletzt = nullptr;  // the view blickvon answered last
     anwaerter kandidaten[ANWAERTER];
-    uint32_t anfragen = 0;         // searches since the counts were last halved (every 16 schwelle)
+    uint32_t anfragen = 0;         // searches since the counts were last halved (every 16 schwelle, 4096 at least)
     uint32_t schwelle = 0;         // searches from one origin that earn it a view
     size_t blickgrenze = 0;        // most memory the first view may hold
     uint32_t* knotenobjekte = nullptr;  // anzahl per octree node
