@@ -186,10 +186,19 @@ void suchdaten::maskebauen(maske* m, vector S) {
     const double beta = (1.0 / seite + 2e-6) * std::sqrt(2.0), sb = std::sin(beta), cb = std::cos(beta);
     // A leaf whose cells span more than half a face is one of the large ones.
     const uint64_t grossflaeche = uint64_t(seite) * seite / 2;
+    // The cells of each leaf on each face, worked out by the first pass over the leaves and
+    // read by the others.
+    struct fleck {
+        uint32_t sp[2], ze[2];
+        bool da;
+    };
+    std::vector<fleck> flecke;
+    bool erstmals = true;
     // Every leaf with its box grown by the origin's margin, and the cells of each face it may be
     // seen in: fn(group, place, face, columns, rows, cones, number of cones); the large ones
     // only to gross(group, place), and the cells of the others to flaeche(number of cells).
     auto blaetterdurch = [&](auto fn, auto gross, auto flaeche) {
+        size_t lauf = 0;
         for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
             const gruppe& gr = gruppen[g];
             float p = zu.um(gruppenrand[g]);
@@ -200,6 +209,23 @@ void suchdaten::maskebauen(maske* m, vector S) {
                     lo[a] = static_cast<double>(gr.lo[a][j]) - p;
                     hi[a] = static_cast<double>(gr.hi[a][j]) + p;
                 }
+                if (erstmals) {
+                    for (int f = 0; f < 6; f++) {
+                        fleck x;
+                        x.da = flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, x.sp, x.ze);
+                        flecke.push_back(x);
+                    }
+                }
+                const fleck* fl = &flecke[lauf];
+                lauf += 6;
+                uint64_t zellen = 0;
+                for (int f = 0; f < 6; f++)
+                    if (fl[f].da) zellen += uint64_t(fl[f].sp[1] - fl[f].sp[0] + 1) * (fl[f].ze[1] - fl[f].ze[0] + 1);
+                if (zellen > grossflaeche) {
+                    gross(g, j);
+                    continue;
+                }
+                flaeche(zellen);
                 // A leaf of spheres seen from outside covers only the cells that its cones of
                 // directions reach; anything else its box's cells.
                 kegel k[8];
@@ -214,20 +240,8 @@ void suchdaten::maskebauen(maske* m, vector S) {
                     }
                     kegelzahl++;
                 }
-                uint32_t sp[6][2], ze[6][2];
-                bool da[6];
-                uint64_t zellen = 0;
-                for (int f = 0; f < 6; f++) {
-                    da[f] = flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, sp[f], ze[f]);
-                    if (da[f]) zellen += uint64_t(sp[f][1] - sp[f][0] + 1) * (ze[f][1] - ze[f][0] + 1);
-                }
-                if (zellen > grossflaeche) {
-                    gross(g, j);
-                    continue;
-                }
-                flaeche(zellen);
                 for (int f = 0; f < 6; f++)
-                    if (da[f]) fn(g, j, f, sp[f], ze[f], k, kegelzahl);
+                    if (fl[f].da) fn(g, j, f, fl[f].sp, fl[f].ze, k, kegelzahl);
             }
         }
     };
@@ -246,6 +260,8 @@ void suchdaten::maskebauen(maske* m, vector S) {
                           zuviel = true;
                   },
                   [&](uint64_t n) { zellen += n; });
+    erstmals = false;
+    spitze = std::max(spitze, bytes + flecke.capacity() * sizeof(fleck));
     if (zuviel || zellen > 64 * static_cast<uint64_t>(eintragzahl) + 6 * static_cast<uint64_t>(seite) * seite) {
         bytes -= zellbytes(seite);
         delete[] m->bits;
