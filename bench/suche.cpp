@@ -14,6 +14,7 @@
 
 #include "geometry/tree.h"
 #include "render/ray.h"
+#include "render/suche.h"
 #include "scene/world.h"
 
 int main(int argc, char** argv) {
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
     auto t0 = uhr::now();
     pwelt = new world;
     auto t1 = uhr::now();
-    size_t spitze = psuche->spitze;
-    unsigned long objekte = psuche->objektzahl;
+    size_t spitze = psuche->spitze();
+    unsigned long objekte = psuche->objekte();
     if (strcmp(argv[2], "alt") == 0) {
         delete psuche;
         psuche = nullptr;
@@ -59,9 +60,9 @@ int main(int argc, char** argv) {
     // Held after the frame.
     size_t bytes = 0;
     if (psuche != nullptr) {
-        bytes = psuche->bytes;
+        bytes = psuche->bytes();
         // The views the frame built count too.
-        spitze = std::max({spitze, bytes, psuche->spitze});
+        spitze = std::max({spitze, bytes, psuche->spitze()});
     }
     fflush(stdout);
     dup2(aus, 1);

@@ -184,6 +184,7 @@ void polygon::surfaceCol(color* c, vector p, cover* k) {
     abbilden(c, k, u, v, p - punkt[0], Bildzugriff{true, true, true});
 }
 
+// How far off the polygon this reports a hit: see Margins in render/suche_daten.h.
 bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vector* H2,
                          vector* N2) {
     vector P0O = punkt[0] - O;

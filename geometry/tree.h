@@ -2,10 +2,7 @@
 #ifndef QUOLVE_GEOMETRY_TREE_H
 #define QUOLVE_GEOMETRY_TREE_H
 
-#include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "geometry/obj.h"
 
@@ -30,7 +27,8 @@ public:
     tree(const tree&) = delete;
     tree& operator=(const tree&) = delete;
 
-    // The line S + t*D, for any t, meets the bounding sphere.
+    // The line S + t*D, for any t, meets the bounding sphere. (The search index relies on how
+    // it rounds: Margins in render/suche_daten.h.)
     bool hit_object(vector S, vector D) const {
         vector L = mitte - S;
         float x1, x2;
@@ -45,230 +43,9 @@ public:
 
 extern tree* ptree;
 
-// Index beside the octree for the nearest-hit search: two bounding-volume hierarchies, one over
-// the node spheres (which of them a line meets) and one over the objects (front to back), so
-// that a search costs about log N instead of N and still gives the walk's answer. Built from the
-// octree as it stands; it does not own the octree or its objects.
-class suchbaum {
-public:
-    // A hierarchy node: box, for inner nodes the index of the first of two children, for leaves
-    // the first entry and their number.
-    struct knoten {
-        float box[6];  // low corner, high corner
-        float kehrr;  // largest 1/radius of a sphere below, 0 when none
-        float halb;   // length of the box's half diagonal
-        uint32_t erster;
-        uint32_t anzahl;  // 0 for an inner node
-    };
-    // An object with the octree node that keeps it and its place in the walk's order.
-    struct eintrag {
-        obj* o;
-        uint32_t blatt;
-        uint32_t rang;
-    };
-
-    tree* wurzel;
-    uint32_t knotenzahl = 0;  // octree nodes
-    uint32_t objektzahl = 0;  // objects kept by all of them
-    tree** baumknoten = nullptr;  // octree nodes in the walk's order
-    // Their bounding spheres, beside each other for the search.
-    struct kugel {
-        vector mitte;
-        float radius;
-    };
-    kugel* kugeln = nullptr;
-    uint32_t* marke = nullptr;    // per octree node: the search whose line met its sphere
-    uint32_t* geprueft = nullptr; // per octree node: the search that tested its sphere alone
-    uint32_t stempel = 0;
-    // Per octree node, in the same order: the box around the spheres of the nodes with objects
-    // in its subtree (halb < 0: none there, halb infinite: not bounded), erster the node after
-    // the subtree, anzahl 1 when its own sphere is finite, 2 when not, 0 without objects.
-    knoten* teilbaeume = nullptr;
-    // Objects whose hit lies within their padded box; the others are tested for every ray. Their
-    // hierarchy has up to BREITE children a node, the boxes side by side per coordinate so that
-    // one visit tests them all at once. A place not in use has NaN corners: no line meets it.
-    static const unsigned BREITE = 8;
-    struct alignas(32) gruppe {
-        float lo[3][BREITE];
-        float hi[3][BREITE];
-        uint32_t kind[BREITE];  // a group's index, or BLATT | first entry << 3 | number of entries
-    };
-    static const uint32_t BLATT = 0x80000000u;
-    static const uint32_t EINTRAEGE = 1u << 28;  // entries a leaf reference can address
-    gruppe* gruppen = nullptr;  // root first
-    float* gruppenkehrr = nullptr;  // per group the largest kehrr of its children's boxes
-    uint32_t gruppenzahl = 0;
-    eintrag* eintraege = nullptr;
-    uint32_t eintragzahl = 0;
-    eintrag* immer = nullptr;
-    uint32_t immerzahl = 0;
-    float weite = 0;    // farthest reach from the origin of a sphere or box below
-    size_t bytes = 0;   // memory held
-    size_t spitze = 0;  // memory held while building
-
-    // For a ray origin that comes up again and again (the eye, a lamp): which directions from
-    // it can meet a box of the hierarchy at all, as cells on the six faces of a cube around it.
-    struct maske {
-        uint32_t s[3];  // the origin's bits
-        uint32_t seite = 0;  // cells along a face's side; 0: not in use
-        uint64_t* bits = nullptr;
-        uint64_t alter = 0;
-        // Per coarse cell (GROB x GROB cells) the leaves whose cells reach into it, as
-        // group << 3 | place; null when they would take too much memory.
-        uint32_t* anfang = nullptr;  // per coarse cell where its list starts; one more at the end
-        uint32_t* blaetter = nullptr;
-        static const uint32_t GROB = 4;
-        // The cell the direction D meets on the face of its largest part.
-        uint64_t zelle(vector D) const {
-            const float d[3] = {D.x, D.y, D.z};
-            float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
-            int m = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
-            float n = std::fabs(d[m]);
-            // |u|, |v| <= 1: no quotient exceeds its divisor.
-            float u = d[(m + 1) % 3] / n, v = d[(m + 2) % 3] / n;
-            float halb = 0.5f * static_cast<float>(seite);
-            uint32_t iu = static_cast<uint32_t>((u + 1.0f) * halb);
-            uint32_t iv = static_cast<uint32_t>((v + 1.0f) * halb);
-            iu = iu < seite ? iu : seite - 1;
-            iv = iv < seite ? iv : seite - 1;
-            uint64_t f = 2 * static_cast<uint64_t>(m) + (d[m] < 0);
-            return (f * seite + iv) * seite + iu;
-        }
-        // True when a box may lie in cell i.
-        bool frei(uint64_t i) const { return bits[i >> 6] >> (i & 63) & 1; }
-        // The coarse cell that holds cell i.
-        uint64_t grob(uint64_t i) const {
-            uint64_t u = i % seite, v = i / seite % seite, f = i / seite / seite;
-            uint64_t g = seite / GROB;
-            return (f * g + v / GROB) * g + u / GROB;
-        }
-    };
-    static const unsigned MASKEN = 2;
-    static const unsigned QUELLEN = 4;
-    maske masken[MASKEN];
-    // Origins counted towards a mask (the most frequent few survive) and a clock for the oldest.
-    struct quelle {
-        uint32_t s[3];
-        uint32_t zahl;
-    };
-    quelle quellen[QUELLEN] = {};
-    uint64_t uhr = 0;
-    // The mask of origin S, or null while S has none (S is counted, and gets one when it has
-    // come up often enough).
-    const maske* maskevon(vector S) {
-        for (maske& m : masken)
-            if (m.seite != 0 && std::memcmp(m.s, &S, sizeof m.s) == 0) {
-                m.alter = uhr;
-                return &m;
-            }
-        return zaehle(S);
-    }
-    const maske* zaehle(vector S);
-    void maskebauen(maske* m, vector S);
-
-    static const unsigned TIEFE = 48;
-    // Deepest hierarchy the build makes, halving lists of up to 2^32 objects beyond TIEFE; a
-    // group spans at least one of its levels and leaves at most BREITE - 1 entries on the stack.
-    static const unsigned STAPEL = (BREITE - 1) * (TIEFE + 32 + 1) + 1;
-
-    // The node spheres as seen from one origin that many searches share (the eye, a lamp). The
-    // lines through it are sorted by direction into cells on three faces, a direction and its
-    // reverse in the same cell; each cell lists the nodes whose sphere such a line may meet,
-    // with room for the sphere test's rounding; wide cones go into coarser cells. The nodes
-    // whose sphere holds the origin or nearly are tested for every line.
-    struct blick {
-        struct zelle {
-            uint32_t nr;  // LEER when the place is free
-            uint32_t anfang;  // in knoten
-            uint32_t zahl;
-            uint32_t sicher;  // the first that many every line of the cell meets
-            uint32_t summe;   // their objects
-        };
-        static const uint32_t LEER = 0xffffffffu;
-        vector ursprung;
-        bool belegt = false;
-        uint32_t stufe = 0;            // 1 << stufe cells along a face's side, at the finest
-        uint32_t stufen = 0;           // the levels in use, a bit each
-        uint32_t* knoten = nullptr;    // the nodes tested for every line, then the cells' lists
-        uint32_t immerzahl = 0;
-        uint32_t offenzahl = 0;        // the first of them, whose sphere is not bounded
-        uint32_t zellzahl = 0;
-        zelle* zellen = nullptr;       // the cells with a list, hashed by number
-        // Per octree node, what the sphere test computes before it looks at D: C - S and
-        // |C - S|^2 - r^2, rounded as the test rounds them.
-        struct vorab {
-            vector l;
-            float c;
-        };
-        vorab* werte = nullptr;
-        uint32_t bits = 0;             // 1 << bits places
-        uint32_t nutzen = 0;           // searches from here, halved now and then
-        size_t bytes = 0;
-    };
-    // Searches need |D|^2 at least this for a view to answer them: the sphere test's
-    // threshold then stays within the room the cells give it.
-    static constexpr float BLICKMASS = 0.25f;
-    static const unsigned BLICKE = 4;
-    static const unsigned ANWAERTER = 8;
-    static const unsigned MAXSTUFE = 12;
-    static constexpr double BLICKFEIN = 4;   // cells per typical cone's half angle
-    // A cone wider than this many cells across is sorted in at a coarser level.
-    static constexpr double BLICKWEIT = 64;
-    // Origins seen often, counted until one earns a view.
-    struct anwaerter {
-        vector ursprung;
-        uint32_t zahl = 0;  // 0: free
-        bool vergeblich = false;  // its view would not fit
-    };
-    blick blicke[BLICKE];
-    anwaerter kandidaten[ANWAERTER];
-    uint32_t anfragen = 0;         // searches since the counts were last halved (every 16 schwelle)
-    uint32_t schwelle = 0;         // searches from one origin that earn it a view
-    size_t blickgrenze = 0;        // most memory the first view may hold
-    uint32_t* knotenobjekte = nullptr;  // anzahl per octree node
-    uint32_t seitbau = 0;          // searches since a view was last built
-
-    // The view from S when searches from there have been frequent enough (building it now if
-    // it is the time), else null. Only for searches whose |D|^2 is at least BLICKMASS.
-    const blick* blickvon(vector S);
-    // The cells of the direction D of a search from f's origin, one per level at most, into
-    // aus (room for MAXSTUFE + 1); answers their number.
-    unsigned zellenvon(const blick& f, vector D, const blick::zelle** aus) const;
-    // Builds the view from S into f (freeing what f held); false when it does not fit into
-    // grenze bytes.
-    bool baueblick(blick* f, vector S, size_t grenze);
-    void gibfrei(blick* f);
-
-    explicit suchbaum(tree* w);
-    ~suchbaum();
-    suchbaum(const suchbaum&) = delete;
-    suchbaum& operator=(const suchbaum&) = delete;
-};
-
-inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)) * 1.0001f; }
-
-// Margins the origin S of a ray adds to every box of the hierarchy: a box grows by
-// pa + pq * kehrr. weite as in suchbaum.
-// sl: |S| rounded up, as ursprungweite gives it.
-inline void suchrand(float sl, float weite, float* pa, float* pq) {
-    *pa = 2e-5f * sl + 1e-6f;
-    *pq = 1e-6f * (sl * (sl + 2 * weite));
-}
-
-// Distance from S to box j of group k grown by p, in float (for the order of a mask's lists and
-// the bound a search draws from it).
-float blattabstand(vector S, const suchbaum::gruppe& k, unsigned j, float p);
-
-// The index of ptree, or null (then searches walk the octree). Deleting its root deletes it.
-extern suchbaum* psuche;
-
-// Half the angle of the cone of directions from S within which a line through S may meet the
-// sphere (C, r) by the octree's float test, for |D|^2 >= BLICKMASS; negative when the cone is
-// wider than 30 degrees (S inside or near the sphere).
-double sichtkegel(vector S, vector C, float r);
-// Half the angle of the cone around the line from S through C within which every line meets
-// the sphere by that test; negative when there is none, or when sichtkegel has none.
-double sichtkern(vector S, vector C, float r);
+// Octree nodes built so far in this process: whatever keeps figures about an octree can tell
+// from it that a root at the same address may be another tree.
+extern unsigned long baumbauten;
 
 // Box around the boxes of every object of the list (testgrobj against lo, hi); answers their
 // number. bmin and bmax stay as they are for an empty list.

@@ -35,8 +35,8 @@ public:
     // Nearest object below node t (callers pass ptree); null when none, and then P, N and dist
     // keep their values. Not reentrant.
     obj* show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
-    // The same search through the index b of the root; false, with nothing counted or written,
-    // for a ray that the index leaves to the walk.
+    // The same search through the index b of the root; false, with nothing written and
+    // nothing added to gespart or mehr, for a ray that the index leaves to the walk.
     bool suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis);
     // Visible entry of o after its partner chain; P and N untouched on false.
     bool hit(obj* o, vector S, vector D, vector* P, vector* N);
@@ -103,14 +103,6 @@ extern bool glanzsparen;
 // Searches count gespart and mehr. Batch mode never shows them and turns this off: the index then
 // tests a node's sphere only when one of its objects is a candidate (same hits, no counts).
 extern bool suchstatistik;
-
-// The search tests the eight boxes of a group in one AVX register where the processor has it,
-// else in two SSE halves; the same answers either way. Only ever set to false.
-extern bool breitsuche;
-
-// From an origin with a direction mask the search takes the leaves listed for the ray's cell;
-// false walks the hierarchy there too (the masked cells still left out). The same answers.
-extern bool maskenlisten;
 
 // Object tests made by nearest-hit searches, for the benchmark.
 extern unsigned long long objekttests;

@@ -25,6 +25,7 @@
 #include "render/lamp.h"
 #include "render/lichtpoly.h"
 #include "render/spot.h"
+#include "render/suche.h"
 
 world* pwelt = nullptr;
 
@@ -53,6 +54,9 @@ world::~world() {
     loescheliste(strahler, &spot::snaechst);
     loescheliste(lichtflaechen, &lichtpoly::naechst);
     loescheliste(texturen3d, &texture3d::naechst);
+    // The index refers to the octree's nodes and objects: it goes first.
+    delete psuche;
+    psuche = nullptr;
     delete ptree;
     ptree = nullptr;
     // The meshes of boden and himmelkugel go with the members' own destructors, in this order.

@@ -12,6 +12,7 @@
 #include "geometry/sphere.h"
 #include "geometry/tree.h"
 #include "render/ray.h"
+#include "render/suche.h"
 #include "scene/world.h"
 #include "support/geomtest.h"
 #include "support/testdir.h"
@@ -208,7 +209,6 @@ struct Lauf {
     std::vector<unsigned char> bild;
     std::vector<Treffer> treffer;
     uint32_t gespart = 0, mehr = 0;
-    int masken = 0;  // direction masks the index holds afterwards
 };
 
 const int BREITE = 20, HOEHE = 15;
@@ -283,11 +283,6 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
         obj* o = pray.show_trace(ptree, ursprung[i % 2], D, &P, &N, &d);
         l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
     }
-    if (mit) {
-        int masken = 0;
-        for (const suchbaum::maske& m : psuche->masken) masken += m.seite != 0;
-        l.masken = masken;
-    }
     // Rays from near and far that pass a sphere at its radius, give or take a few ulps, where it
     // touches its box.
     std::vector<Kugelform> formen;
@@ -318,7 +313,7 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
 // A working directory with the settings, the camera and the planets for a 20 x 15 picture; the
 // world of a scene text read from it, and the one before put back at the end.
 class Suchwelt {
-protected:
+public:
     void anlegen() {
         altwelt = pwelt;
         dir.write("raytrace_1", "x1:0 y1:0 x2:20 y2:15\nx1:0 y1:0 x2:20 y2:15\n"
@@ -352,16 +347,17 @@ protected:
     void TearDown() override { abbauen(); }
 };
 
-TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
-    const unsigned seed = GetParam();
-    welt(Szenentext(seed).bauen());
+// The index with and without its statistics against the walk on one scene.
+void vergleiche(unsigned seed, const std::string& szene, Suchwelt* w) {
+    w->welt(szene);
     ASSERT_NE(psuche, nullptr);
-    ASSERT_EQ(psuche->wurzel, ptree);
+    ASSERT_TRUE(psuche->von(ptree));
+    // The eye's rays go through a mask from the first, whenever the index would build one.
+    psuche->maskefuer(vector(0, 0, 0));
 
     Lauf neu = laufen(true, seed);
     Lauf alt = laufen(false, seed);
     EXPECT_EQ(neu.bild, alt.bild) << "seed " << seed;
-    EXPECT_GE(neu.masken, 1) << "seed " << seed;
     EXPECT_EQ(neu.gespart, alt.gespart) << "seed " << seed;
     EXPECT_EQ(neu.mehr, alt.mehr) << "seed " << seed;
     ASSERT_EQ(neu.treffer.size(), alt.treffer.size());
@@ -379,6 +375,34 @@ TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
         EXPECT_TRUE(ohne.treffer[i] == alt.treffer[i]) << "seed " << seed << " ray " << i;
 }
 
+TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
+    const unsigned seed = GetParam();
+    vergleiche(seed, Szenentext(seed).bauen(), this);
+}
+
+// One object that reaches far (a floor to the horizon, a shell around the scene, cylinders open
+// at one or both ends, a sphere far away) must not change an answer, though the margins of the
+// boxes no longer grow with the farthest object of the scene.
+TEST_P(Suchvergleich, SameWithAnObjectThatReachesFar) {
+    const unsigned seed = GetParam();
+    if (seed > 80) return;
+    const char* material = "0.6 0.5 0.4 0 0.7 0.3 0 0.8 0.3 10 1";
+    char b[400];
+    switch (seed % 5) {
+    case 0:
+        snprintf(b, sizeof b, "polygon\n%s N\n4\n-1e5 -4 -1e5\n1e5 -4 -1e5\n1e5 -4 1e5\n-1e5 -4 1e5\n0\n",
+                 material);
+        break;
+    case 1: snprintf(b, sizeof b, "sphere\n%s N\n0 0 0 100000 0 0\n0\n", material); break;
+    case 2: snprintf(b, sizeof b, "cone\n%s N\n-1 -2 9 1 -2.5 9 0.3 1 0\n0\n", material); break;
+    case 3:
+        snprintf(b, sizeof b, "cone\n%s N\n-1 2 8 1 2 8.5 0.4 1 0\n0\npolygon\n%s S\n3\n0 -10 0\n0 10 0\n0 0 40\n0\n",
+                 material, material);
+        break;
+    default: snprintf(b, sizeof b, "sphere\n%s N\n3e4 2e4 9e4 5000 0 0\n0\n", material); break;
+    }
+    vergleiche(seed, Szenentext(seed).bauen() + b, this);
+}
 // Seeds beyond the range below that once told the two apart go into this table and stay.
 const std::vector<unsigned> FRUEHER = {};
 
@@ -432,11 +456,9 @@ TEST_F(Blickvergleich, LinesFromTheEyeAndTheLampsCountAsTheWalk) {
         ASSERT_NE(psuche, nullptr);
         Lauf bild = laufen(true, seed);
         EXPECT_EQ(bild.bild, laufen(false, seed).bild) << "seed " << seed;
-        std::vector<vector> orte;
-        for (const suchbaum::blick& f : psuche->blicke)
-            if (f.belegt) orte.push_back(f.ursprung);
-        // The eye's, the lamps' and those of some reflected rays.
-        ASSERT_GE(orte.size(), 3u) << "seed " << seed;
+        // The eye and the lamps, with views built on purpose.
+        const std::vector<vector> orte = {vector(0, 0, 0), vector(0.6f, 0.4f, 9), vector(-5, 7, -1)};
+        for (vector S : orte) ASSERT_TRUE(psuche->blickfuer(S)) << "seed " << seed;
         std::vector<Kugelform> formen;
         kugelformen(ptree, &formen);
         auto strahlen = [&](bool mit) {

@@ -1,0 +1,494 @@
+// The index's build: the node spheres' subtree boxes, the object hierarchy and its groups.
+#include "render/suche_daten.h"
+#include "render/suche.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "geometry/polygon.h"
+#include "geometry/sphere.h"
+
+namespace {
+
+// Beyond this size a box is not worth sorting in: such objects are tested for every ray.
+const float GROSS = 1e6f;
+
+template <class T>
+T* neuefelder(size_t n, size_t* bytes) {
+    T* p = new (std::nothrow) T[n > 0 ? n : 1];
+    allocerror(p);
+    *bytes += sizeof(T) * (n > 0 ? n : 1);
+    return p;
+}
+
+struct bauteil {
+    float lo[3];
+    float hi[3];
+    suchdaten::rand r;
+    uint32_t nr;
+    float mitte(int a) const { return (lo[a] + hi[a]) * 0.5f; }
+};
+
+bool endlich(vector a, vector b) {
+    const float w[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+    for (float v : w)
+        if (!(std::fabs(v) <= GROSS)) return false;
+    return true;
+}
+
+void groesser(suchdaten::rand* a, const suchdaten::rand& b) {
+    a->kehrr = std::max(a->kehrr, b.kehrr);
+    a->weitekehr = std::max(a->weitekehr, b.weitekehr);
+}
+
+void vereinige(suchdaten::knoten* k, const bauteil* t, uint32_t n) {
+    for (int a = 0; a < 3; a++) {
+        k->box[a] = t[0].lo[a];
+        k->box[3 + a] = t[0].hi[a];
+    }
+    k->r = suchdaten::rand{0, 0};
+    for (uint32_t i = 0; i < n; i++) {
+        for (int a = 0; a < 3; a++) {
+            k->box[a] = std::min(k->box[a], t[i].lo[a]);
+            k->box[3 + a] = std::max(k->box[3 + a], t[i].hi[a]);
+        }
+        groesser(&k->r, t[i].r);
+    }
+}
+
+float flaeche(const float lo[3], const float hi[3]) {
+    float x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
+    return x * y + y * z + z * x;
+}
+
+// Binned surface-area split of t[0..n) below node k, down to single objects where their centres
+// differ (an object tested without need costs more than a box); children come in pairs behind
+// *frei.
+void teile(suchdaten::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, uint32_t n,
+           uint32_t* frei, unsigned tiefe) {
+    suchdaten::knoten* kn = &knoten[k];
+    vereinige(kn, t + erster, n);
+    kn->erster = erster;
+    kn->anzahl = n;
+    if (n <= 1) return;
+    float clo[3], chi[3];
+    for (int a = 0; a < 3; a++) clo[a] = chi[a] = t[erster].mitte(a);
+    for (uint32_t i = erster; i < erster + n; i++)
+        for (int a = 0; a < 3; a++) {
+            clo[a] = std::min(clo[a], t[i].mitte(a));
+            chi[a] = std::max(chi[a], t[i].mitte(a));
+        }
+    int achse = 0;
+    for (int a = 1; a < 3; a++)
+        if (chi[a] - clo[a] > chi[achse] - clo[achse]) achse = a;
+    float weite = chi[achse] - clo[achse];
+    if (!(weite > 0)) {
+        if (n <= 4) return;
+        weite = 0;  // all centres alike: halve the list as it is
+    }
+    uint32_t links = n / 2;
+    if (weite > 0 && tiefe < suchdaten::TIEFE) {
+        const int B = 12;
+        uint32_t zahl[B] = {};
+        float blo[B][3], bhi[B][3];
+        for (int b = 0; b < B; b++)
+            for (int a = 0; a < 3; a++) {
+                blo[b][a] = INFINITY;
+                bhi[b][a] = -INFINITY;
+            }
+        auto fach = [&](const bauteil& x) {
+            int b = static_cast<int>((x.mitte(achse) - clo[achse]) / weite * B);
+            return std::min(std::max(b, 0), B - 1);
+        };
+        for (uint32_t i = erster; i < erster + n; i++) {
+            int b = fach(t[i]);
+            zahl[b]++;
+            for (int a = 0; a < 3; a++) {
+                blo[b][a] = std::min(blo[b][a], t[i].lo[a]);
+                bhi[b][a] = std::max(bhi[b][a], t[i].hi[a]);
+            }
+        }
+        // Cost of each cut from the right, then the best from the left.
+        float rkosten[B];
+        float rlo[3] = {INFINITY, INFINITY, INFINITY}, rhi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        uint32_t rzahl = 0;
+        for (int b = B - 1; b > 0; b--) {
+            rzahl += zahl[b];
+            for (int a = 0; a < 3; a++) {
+                rlo[a] = std::min(rlo[a], blo[b][a]);
+                rhi[a] = std::max(rhi[a], bhi[b][a]);
+            }
+            rkosten[b] = rzahl > 0 ? rzahl * flaeche(rlo, rhi) : 0;
+        }
+        float llo[3] = {INFINITY, INFINITY, INFINITY}, lhi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        uint32_t lzahl = 0;
+        float best = INFINITY;
+        int schnitt = -1;
+        for (int b = 0; b < B - 1; b++) {
+            lzahl += zahl[b];
+            for (int a = 0; a < 3; a++) {
+                llo[a] = std::min(llo[a], blo[b][a]);
+                lhi[a] = std::max(lhi[a], bhi[b][a]);
+            }
+            if (lzahl == 0 || lzahl == n) continue;
+            float c = lzahl * flaeche(llo, lhi) + rkosten[b + 1];
+            if (c < best) {
+                best = c;
+                schnitt = b;
+            }
+        }
+        if (schnitt >= 0) {
+
+            bauteil* mitte = std::partition(t + erster, t + erster + n,
+                                            [&](const bauteil& x) { return fach(x) <= schnitt; });
+            links = static_cast<uint32_t>(mitte - (t + erster));
+        } else {
+            std::nth_element(t + erster, t + erster + links, t + erster + n,
+                             [&](const bauteil& x, const bauteil& y) {
+                                 return x.mitte(achse) < y.mitte(achse);
+                             });
+        }
+    } else if (weite > 0) {
+        std::nth_element(t + erster, t + erster + links, t + erster + n,
+                         [&](const bauteil& x, const bauteil& y) {
+                             return x.mitte(achse) < y.mitte(achse);
+                         });
+    }
+    uint32_t kind = *frei;
+    *frei += 2;
+    kn->erster = kind;
+    kn->anzahl = 0;
+    teile(knoten, kind, t, erster, links, frei, tiefe + 1);
+    teile(knoten, kind + 1, t, erster + links, n - links, frei, tiefe + 1);
+}
+
+// Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order.
+// Memory of a build: what stays, what goes at its end, and the most of both at once.
+struct bauspeicher {
+    size_t* bleibt;
+    size_t geht = 0;
+    size_t spitze = 0;
+    void merke() { spitze = std::max(spitze, *bleibt + geht); }
+};
+
+suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
+    size_t gross = n > 0 ? 2 * size_t(n) - 1 : 1;
+    suchdaten::knoten* k = neuefelder<suchdaten::knoten>(gross, &m->geht);
+    uint32_t frei = 1;
+    if (n > 0) teile(k, 0, t, 0, n, &frei, 0);
+    if (frei == gross) {
+        *m->bleibt += sizeof(suchdaten::knoten) * gross;
+        m->geht -= sizeof(suchdaten::knoten) * gross;
+        return k;
+    }
+    // Kept at the size it took.
+    suchdaten::knoten* fertig = neuefelder<suchdaten::knoten>(frei, m->bleibt);
+    m->merke();
+    std::copy(k, k + frei, fertig);
+    delete[] k;
+    m->geht -= sizeof(suchdaten::knoten) * gross;
+    return fertig;
+}
+
+// The members of the group made from node i of the binary hierarchy: its children, then again
+// and again the two children of the inner member with the largest surface in place of it, up to
+// BREITE; i itself when it is a leaf.
+// Leaves below node i of the binary hierarchy, counted up to grenze + 1.
+uint32_t blaetter(const suchdaten::knoten* k, uint32_t i, uint32_t grenze) {
+    if (k[i].anzahl > 0) return 1;
+    uint32_t n = blaetter(k, k[i].erster, grenze);
+    return n > grenze ? n : n + blaetter(k, k[i].erster + 1, grenze - n);
+}
+
+// The members of the group made from node i of the binary hierarchy: its children, then again
+// and again the two children of the inner member with the largest surface in place of it, up to
+// BREITE; i itself when it is a leaf. A member with few leaves is opened only when all of them
+// then fit: split over two groups they would leave both half empty.
+uint32_t glieder(const suchdaten::knoten* k, uint32_t i, uint32_t* glied) {
+    const uint32_t B = suchdaten::BREITE;
+    if (k[i].anzahl > 0) {
+        glied[0] = i;
+        return 1;
+    }
+    uint32_t zahl = 2;
+    glied[0] = k[i].erster;
+    glied[1] = k[i].erster + 1;
+    while (zahl < B) {
+        int best = -1;
+        float groesste = -1;
+        for (uint32_t j = 0; j < zahl; j++) {
+            const suchdaten::knoten& u = k[glied[j]];
+            if (u.anzahl > 0) continue;
+            float f = flaeche(u.box, u.box + 3);
+            if (f <= groesste) continue;
+            uint32_t n = blaetter(k, glied[j], B);
+            if (n <= B && zahl - 1 + n > B) continue;
+            groesste = f;
+            best = static_cast<int>(j);
+        }
+        if (best < 0) break;
+        uint32_t c = k[glied[best]].erster;
+        glied[best] = c;
+        glied[zahl++] = c + 1;
+    }
+    return zahl;
+}
+
+// Groups of the binary hierarchy k from node i down.
+uint32_t gruppenzaehlen(const suchdaten::knoten* k, uint32_t i) {
+    uint32_t glied[suchdaten::BREITE];
+    uint32_t zahl = glieder(k, i, glied);
+    uint32_t n = 1;
+    for (uint32_t j = 0; j < zahl; j++)
+        if (k[glied[j]].anzahl == 0) n += gruppenzaehlen(k, glied[j]);
+    return n;
+}
+
+// Group n from node i of the binary hierarchy; later groups go behind *frei.
+void gruppiere(const suchdaten::knoten* k, uint32_t i, suchdaten::gruppe* g, suchdaten::rand* gk, uint32_t n,
+               uint32_t* frei) {
+    uint32_t glied[suchdaten::BREITE];
+    uint32_t zahl = glieder(k, i, glied);
+    suchdaten::gruppe& gr = g[n];
+    for (uint32_t j = 0; j < suchdaten::BREITE; j++) {
+        for (int a = 0; a < 3; a++) gr.lo[a][j] = gr.hi[a][j] = NAN;
+        gr.kind[j] = 0;
+    }
+    gk[n] = k[i].r;
+    for (uint32_t j = 0; j < zahl; j++) {
+        const suchdaten::knoten& u = k[glied[j]];
+        for (int a = 0; a < 3; a++) {
+            gr.lo[a][j] = u.box[a];
+            gr.hi[a][j] = u.box[3 + a];
+        }
+    }
+    for (uint32_t j = 0; j < zahl; j++) {
+        const suchdaten::knoten& u = k[glied[j]];
+        if (u.anzahl > 0) {
+            gr.kind[j] = suchdaten::blattkind(u.erster, u.anzahl);
+        } else {
+            uint32_t m = (*frei)++;
+            gr.kind[j] = m;
+            gruppiere(k, glied[j], g, gk, m, frei);
+        }
+    }
+}
+
+void nummeriere(tree* t, tree** liste, uint32_t* k) {
+    liste[(*k)++] = t;
+    for (tree* c : t->kinder)
+        if (c != nullptr) nummeriere(c, liste, k);
+}
+
+uint32_t knotenzaehlen(const tree* t) {
+    uint32_t n = 1;
+    for (const tree* c : t->kinder)
+        if (c != nullptr) n += knotenzaehlen(c);
+    return n;
+}
+
+
+// The box that holds every point a hit test of o can report, with a margin for the rounding of
+// the hit point; false when o's hit may land anywhere (partners, unbounded, solver-made).
+bool suchbox(obj* o, bauteil* b) {
+    if (o->partner != nullptr) return false;
+    vector lo, hi;
+    if (o->typ == 1) {
+        sphere* s = static_cast<sphere*>(o->geometrie);
+        s->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
+        if (!endlich(lo, hi)) return false;
+        float m = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
+                            std::fabs(hi.y), std::fabs(hi.z)});
+        if (!(s->radius > 1e-5f * (1 + m))) return false;
+        // Its reach from the world's origin, rounded up (Margins, 1).
+        float l = (abs(s->mitte) + s->radius) * 1.0001f;
+        b->r = suchdaten::rand{1 / s->radius, l / s->radius};
+        float z = kugelzugabe(s);
+        lo = lo - vector(z, z, z);
+        hi = hi + vector(z, z, z);
+    } else if (o->typ == 0) {
+        polygon* p = static_cast<polygon*>(o->geometrie);
+        if (p->ebene != 0) return false;
+        p->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
+        if (!endlich(lo, hi)) return false;
+        // Margins, 2.
+        float z = 0.01f * abs(hi - lo) + 1e-4f + 1e-5f * abs((lo + hi) * 0.5f) + 1e-5f * abs(hi - lo);
+        lo = lo - vector(z, z, z);
+        hi = hi + vector(z, z, z);
+        b->r = suchdaten::rand{0, 0};
+    } else {
+        return false;
+    }
+    b->lo[0] = lo.x;
+    b->lo[1] = lo.y;
+    b->lo[2] = lo.z;
+    b->hi[0] = hi.x;
+    b->hi[1] = hi.y;
+    b->hi[2] = hi.z;
+    return true;
+}
+
+}  // namespace
+
+float kugelzugabe(const sphere* s) {
+    float l = abs(s->mitte) + s->radius;
+    return 1e-6f * l * l * (1 / s->radius) + 1e-5f * l + 1e-6f;
+}
+
+suchdaten::suchdaten(tree* w) : wurzel(w) {
+    knotenzahl = knotenzaehlen(w);
+    baumknoten = neuefelder<tree*>(knotenzahl, &bytes);
+    marke = neuefelder<uint32_t>(knotenzahl, &bytes);
+    geprueft = neuefelder<uint32_t>(knotenzahl, &bytes);
+    uint32_t nr = 0;
+    nummeriere(w, baumknoten, &nr);
+    kugeln = neuefelder<kugel>(knotenzahl, &bytes);
+    for (uint32_t i = 0; i < knotenzahl; i++) kugeln[i] = kugel{baumknoten[i]->mitte, baumknoten[i]->radius};
+    std::fill(marke, marke + knotenzahl, 0u);
+    std::fill(geprueft, geprueft + knotenzahl, 0u);
+
+    // Node spheres; only those with objects matter to the search and its statistics. Children
+    // follow their parent in the walk's order, so a backward pass sees them first.
+    uint32_t zahl = 0;
+    teilbaeume = neuefelder<teilbaum>(knotenzahl, &bytes);
+    for (uint32_t i = knotenzahl; i-- > 0;) {
+        tree* t = baumknoten[i];
+        objektzahl += t->anzahl;
+        for (obj* o = t->objekte; o != nullptr; o = o->naechst) zahl++;
+        teilbaum& k = teilbaeume[i];
+        k.nach = i + 1;
+        for (const tree* c : t->kinder)
+            if (c != nullptr) k.nach = teilbaeume[k.nach].nach;
+        k.eigen = LEER;
+        k.inhalt = LEER;
+        k.r = rand{0, 0};
+        for (int a = 0; a < 3; a++) {
+            k.box[a] = INFINITY;
+            k.box[3 + a] = -INFINITY;
+        }
+        auto dazu = [&k](const float* box, rand r) {
+            for (int a = 0; a < 3; a++) {
+                k.box[a] = std::min(k.box[a], box[a]);
+                k.box[3 + a] = std::max(k.box[3 + a], box[3 + a]);
+            }
+            groesser(&k.r, r);
+            if (k.inhalt == LEER) k.inhalt = ENDLICH;
+        };
+        if (t->anzahl > 0) {
+            vector r(t->radius, t->radius, t->radius);
+            vector lo = t->mitte - r, hi = t->mitte + r;
+            // Margins, 6.
+            float l = abs(t->mitte) + t->radius;
+            float z = std::min(2e-3f * l, 1e-6f * l * l / t->radius);
+            if (!(z >= 0)) z = 2e-3f * l;
+            lo = lo - vector(z, z, z);
+            hi = hi + vector(z, z, z);
+            if (endlich(lo, hi)) {
+                k.eigen = ENDLICH;
+                const float box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+                float kehrr = t->radius > 1e-30f ? 1 / t->radius : 1e30f;
+                dazu(box, rand{kehrr, l * 1.0001f * kehrr});
+            } else {
+                k.eigen = OFFEN;
+                k.inhalt = OFFEN;
+            }
+        }
+        for (uint32_t c = i + 1; c < k.nach; c = teilbaeume[c].nach) {
+            const teilbaum& u = teilbaeume[c];
+            if (u.inhalt == LEER) continue;
+            if (u.inhalt == OFFEN)
+                k.inhalt = OFFEN;
+            else
+                dazu(u.box, u.r);
+        }
+    }
+    bytes += sizeof(suchdaten);
+    bauspeicher m{&bytes};
+    bauteil* teile = neuefelder<bauteil>(zahl, &m.geht);
+
+    // Objects, ranked in the walk's order.
+    eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
+    uint32_t rang = 0;
+    for (uint32_t i = 0; i < knotenzahl; i++)
+        for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
+            alle[rang] = eintrag{o, i, rang};
+            bauteil b;
+            if (eintragzahl >= EINTRAEGE || !suchbox(o, &b)) {
+                immerbau[immerzahl++] = alle[rang];
+                continue;
+            }
+            b.nr = rang;
+            teile[eintragzahl++] = b;
+        }
+    immer = neuefelder<eintrag>(immerzahl, &bytes);
+    m.merke();
+    std::copy(immerbau, immerbau + immerzahl, immer);
+    delete[] immerbau;
+    m.geht -= sizeof(eintrag) * (zahl > 0 ? zahl : 1);
+    size_t vorher = bytes;
+    suchdaten::knoten* objknoten = hierarchie(teile, eintragzahl, &m);
+    size_t binaer = bytes - vorher;
+    eintraege = neuefelder<eintrag>(eintragzahl, &bytes);
+    m.merke();
+    for (uint32_t i = 0; i < eintragzahl; i++) eintraege[i] = alle[teile[i].nr];
+    delete[] alle;
+    delete[] teile;
+    m.geht -= (sizeof(eintrag) + sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
+    if (eintragzahl > 0) {
+        uint32_t frei = 1;
+        uint32_t gzahl = gruppenzaehlen(objknoten, 0);
+        gruppenzahl = gzahl;
+        gruppen = neuefelder<gruppe>(gzahl, &bytes);
+        gruppenrand = neuefelder<rand>(gzahl, &bytes);
+        m.merke();
+        gruppiere(objknoten, 0, gruppen, gruppenrand, 0, &frei);
+    }
+    // The binary hierarchy served the build only.
+    delete[] objknoten;
+    bytes -= binaer;
+    knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
+    for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
+    // A view costs about as much to build as this many searches without it. The first may
+    // hold three fifths of the memory the index holds, the others a sixth of that each.
+    schwelle = 32 + knotenzahl;
+    blickgrenze = bytes / 5 * 3 + 32768;
+    spitze = std::max(m.spitze, bytes);
+}
+
+suchdaten::~suchdaten() {
+    delete[] baumknoten;
+    delete[] kugeln;
+    delete[] marke;
+    delete[] geprueft;
+    delete[] teilbaeume;
+    delete[] gruppen;
+    delete[] gruppenrand;
+    for (maske& m : masken) {
+        delete[] m.bits;
+        delete[] m.anfang;
+        delete[] m.blaetter;
+    }
+    delete[] eintraege;
+    delete[] immer;
+    delete[] knotenobjekte;
+    for (blick& f : blicke) gibfrei(&f);
+}
+
+suchbaum* psuche = nullptr;
+
+suchbaum::suchbaum(tree* w) : innen(new (std::nothrow) suchdaten(w)), wurzel(w), stand(baumbauten) {
+    allocerror(innen);
+}
+
+suchbaum::~suchbaum() { delete innen; }
+
+uint32_t suchbaum::objekte() const { return innen->objektzahl; }
+size_t suchbaum::bytes() const { return innen->bytes; }
+size_t suchbaum::spitze() const { return innen->spitze; }
+uint64_t suchbaum::bauten() const { return innen->bauten; }

@@ -1,0 +1,438 @@
+// Views for the search statistics: the node spheres as seen from a frequent origin, sorted by
+// direction into cells.
+#include "render/suche_daten.h"
+#include "render/suche.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+double sichtkegel(vector S, vector C, float r) {
+    // The test solves with coefficients rounded to float: it takes a line at distance q from C
+    // for one that meets the sphere while q^2 < r^2 + 2.5e-9 / |D|^2 + 18 u |C - S|^2 (u the
+    // float rounding unit, r below |C - S| / 2). The room here is twice the first term (for
+    // |D|^2 >= BLICKMASS) and ten times the second.
+    double l[3] = {static_cast<double>(C.x) - S.x, static_cast<double>(C.y) - S.y,
+                   static_cast<double>(C.z) - S.z};
+    double l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
+    double rr = static_cast<double>(r) * r + 1e-5 * l2 + 2e-8;
+    double s = std::sqrt(rr / l2) * (1 + 1e-12);
+    if (!(s < 0.5)) return -1;
+    return std::asin(s) + 1e-9;
+}
+
+double sichtkern(vector S, vector C, float r) {
+    // A line at distance q from C with q^2 <= r^2 - 18 u |C - S|^2 leaves the test a positive
+    // discriminant whatever it rounds; the room here is ten times that.
+    double l[3] = {static_cast<double>(C.x) - S.x, static_cast<double>(C.y) - S.y,
+                   static_cast<double>(C.z) - S.z};
+    double l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
+    double rr = static_cast<double>(r) * r - 1e-5 * l2;
+    if (!(rr > 0) || !(rr < 0.25 * l2)) return -1;
+    return std::asin(std::sqrt(rr / l2) * (1 - 1e-12)) - 1e-9;
+}
+
+namespace {
+
+// The direction through (u, v) of face f: the face holds the directions whose largest part is
+// along axis f, at the point where they meet the plane at distance 1 across that axis.
+void zellrichtung(int f, double u, double v, double m[3]) {
+    if (f == 0) {
+        m[0] = 1;
+        m[1] = u;
+        m[2] = v;
+    } else if (f == 1) {
+        m[0] = v;
+        m[1] = 1;
+        m[2] = u;
+    } else {
+        m[0] = u;
+        m[1] = v;
+        m[2] = 1;
+    }
+}
+
+// A node's cone: its axis (unit, from the origin to the centre), its half angle and that of
+// its kernel (negative: none).
+struct sichtkegelbau {
+    double w[3];
+    double winkel;
+    double kernwinkel;
+    uint32_t nr;
+};
+
+// The cone as the cells of one level are sorted in: per level down to it the cosine of the
+// widest angle at which a cell's centre may lie from the axis and the cell still hold a
+// direction of the cone (0 or less: every cell); at that level also the cosine of the widest
+// angle at which every direction of the cell meets the sphere for sure (above 1: none).
+struct raster {
+    const sichtkegelbau* k;
+    unsigned ziel;
+    double grenze[suchdaten::MAXSTUFE + 1];
+    double kern;
+};
+
+// Marks a pair whose node a line in its cell may miss.
+const uint32_t UNSICHER = 0x80000000u;
+
+// Half the angle that a cell of a level spans from its centre, with room for the rounding of
+// the search's cell: points of the plane at distance 1 lie at least 1 from the origin, so
+// directions are no farther apart than the chord between their points.
+double zellwinkel(unsigned stufe) {
+    double h = std::sqrt(2.0) / static_cast<double>(1u << stufe);
+    return 2 * std::asin(std::min(1.0, h / 2)) + 1e-9;
+}
+
+// The level at which a cone of half angle a is sorted in when the finest is stufe: three
+// levels coarser at a time while it spans more than BLICKWEIT cells across.
+unsigned kegelstufe(double a, unsigned stufe) {
+    while (stufe >= 3 && a > suchdaten::BLICKWEIT / (1u << stufe)) stufe -= 3;
+    return stufe;
+}
+
+raster rasterfuer(const sichtkegelbau& k, unsigned stufe) {
+    raster r;
+    r.k = &k;
+    r.ziel = kegelstufe(k.winkel, stufe);
+    for (unsigned s = 0; s <= r.ziel; s++) {
+        double g = k.winkel + zellwinkel(s);
+        r.grenze[s] = g < 1.5 ? std::cos(g) : 0;
+    }
+    // Near 0 the cosine tells angles apart only to about 1e-16 over the angle.
+    double g = k.kernwinkel - zellwinkel(r.ziel) - 1e-9;
+    r.kern = g > 1e-6 ? std::cos(g) : 2;
+    return r;
+}
+
+// The number of a cell: its level, face and place.
+uint32_t zellnummer(unsigned stufe, uint32_t f, uint32_t iu, uint32_t iv) {
+    return stufe << 26 | f << (2 * stufe) | iv << stufe | iu;
+}
+
+// The cells are built band by band, a band being a 1/BAENDER of the rows of every face and
+// level, so that the pairs of cell and node need not all be held at once.
+const uint32_t BAENDER = 32;
+uint32_t band(uint32_t zeile, unsigned stufe) {
+    return static_cast<uint32_t>((uint64_t(zeile) * BAENDER) >> stufe);
+}
+
+// The cells at level r.ziel below cell (iu, iv) of face f at level stufe that the cone reaches,
+// in the rows of bands von..bis: nimm(cell, sure) for each, until it answers false.
+template <class F>
+bool rastere(const raster& r, uint32_t f, unsigned stufe, uint32_t iu, uint32_t iv, uint32_t von,
+             uint32_t bis, F& nimm) {
+    const unsigned tiefer = r.ziel - stufe;
+    if (band(iv << tiefer, r.ziel) > bis || band(((iv + 1) << tiefer) - 1, r.ziel) < von) return true;
+    double n = static_cast<double>(1u << stufe);
+    double m[3];
+    zellrichtung(static_cast<int>(f), -1 + (2.0 * iu + 1) / n, -1 + (2.0 * iv + 1) / n, m);
+    const double* w = r.k->w;
+    double d = m[0] * w[0] + m[1] * w[1] + m[2] * w[2];
+    double mm = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+    double c = r.grenze[stufe];
+    if (c > 0 && d * d < c * c * mm) return true;
+    if (stufe == r.ziel) return nimm(zellnummer(stufe, f, iu, iv), r.kern <= 1 && d * d >= r.kern * r.kern * mm, iv);
+    for (uint32_t j = 0; j < 4; j++)
+        if (!rastere(r, f, stufe + 1, 2 * iu + (j & 1), 2 * iv + (j >> 1), von, bis, nimm))
+            return false;
+    return true;
+}
+
+template <class F>
+bool rastere(const raster& r, uint32_t von, uint32_t bis, F& nimm) {
+    for (uint32_t f = 0; f < 3; f++)
+        if (!rastere(r, f, 0, 0, 0, von, bis, nimm)) return false;
+    return true;
+}
+
+uint32_t streuung(uint32_t nr, uint32_t bits) { return (nr * 0x9E3779B1u) >> (32 - bits); }
+
+bool gleicherort(vector a, vector b) {
+    return std::memcmp(&a, &b, sizeof(vector)) == 0;
+}
+
+// The lists and cells of view f of b at finest level stufe, from the cones and the nodes tested
+// for every line; false when they would take more than grenze bytes (or the cones give more than
+// hoechstens pairs of cell and node). bau: the memory the build holds besides.
+bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelbau>& kegel,
+                const std::vector<uint32_t>& immer, unsigned stufe, size_t hoechstens, size_t grenze,
+                size_t bau) {
+    using blick = suchdaten::blick;
+    // Count the pairs of cell and node first, and the bands each cone reaches.
+    std::vector<uint32_t> baender(2 * kegel.size());
+    bau += baender.capacity() * sizeof(uint32_t);
+    b->spitze = std::max(b->spitze, b->bytes + bau);
+    size_t paare = 0, je[BAENDER] = {};
+    for (size_t j = 0; j < kegel.size(); j++) {
+        raster r = rasterfuer(kegel[j], stufe);
+        uint32_t von = BAENDER, bis = 0;
+        auto zaehle = [&](uint32_t, bool, uint32_t zeile) {
+            uint32_t bd = band(zeile, r.ziel);
+            von = std::min(von, bd);
+            bis = std::max(bis, bd);
+            je[bd]++;
+            return ++paare <= hoechstens;
+        };
+        if (!rastere(r, 0, BAENDER - 1, zaehle)) return false;
+        baender[2 * j] = von;
+        baender[2 * j + 1] = bis;
+    }
+    // A band's pairs are held at once.
+    const size_t meiste = *std::max_element(je, je + BAENDER);
+    if (meiste * sizeof(uint64_t) > grenze) return false;
+    f->knoten = new (std::nothrow) uint32_t[immer.size() + paare + 1];
+    f->werte = new (std::nothrow) blick::vorab[b->knotenzahl];
+    allocerror(f->knoten);
+    allocerror(f->werte);
+    f->bytes = sizeof(uint32_t) * (immer.size() + paare + 1) + sizeof(blick::vorab) * b->knotenzahl;
+    b->bytes += f->bytes;
+    for (uint32_t i : immer) f->offenzahl += b->teilbaeume[i].eigen != suchdaten::ENDLICH;
+    std::copy(immer.begin(), immer.end(), f->knoten);
+    f->immerzahl = static_cast<uint32_t>(immer.size());
+    // Band by band: the pairs sorted by cell, the sure ones first, the nodes in walk order.
+    std::vector<blick::zelle> zellen;
+    std::vector<uint64_t> teil;
+    teil.reserve(meiste);
+    uint32_t* ziel = f->knoten + f->immerzahl;
+    for (uint32_t bd = 0; bd < BAENDER; bd++) {
+        teil.clear();
+        for (size_t j = 0; j < kegel.size(); j++) {
+            if (bd < baender[2 * j] || bd > baender[2 * j + 1]) continue;
+            raster r = rasterfuer(kegel[j], stufe);
+            f->stufen |= 1u << r.ziel;
+            auto sammle = [&](uint32_t nr, bool sicher, uint32_t) {
+                teil.push_back(uint64_t(nr) << 32 | (sicher ? 0 : UNSICHER) | kegel[j].nr);
+                return true;
+            };
+            rastere(r, bd, bd, sammle);
+        }
+        b->spitze = std::max(b->spitze, b->bytes + bau + teil.capacity() * sizeof(uint64_t) +
+                                      zellen.capacity() * sizeof(blick::zelle));
+        std::sort(teil.begin(), teil.end());
+        for (size_t j = 0; j < teil.size();) {
+            blick::zelle z{static_cast<uint32_t>(teil[j] >> 32),
+                           static_cast<uint32_t>(ziel - f->knoten), 0, 0, 0};
+            for (; j < teil.size() && static_cast<uint32_t>(teil[j] >> 32) == z.nr; j++, z.zahl++) {
+                uint32_t k = static_cast<uint32_t>(teil[j]);
+                *ziel++ = k & ~UNSICHER;
+                if ((k & UNSICHER) == 0) {
+                    z.sicher++;
+                    z.summe += b->knotenobjekte[k];
+                }
+            }
+            zellen.push_back(z);
+        }
+        // Their places in the hash will not fit: a coarser level then.
+        if (f->bytes + 2 * sizeof(blick::zelle) * zellen.size() > grenze) return false;
+    }
+    bau += teil.capacity() * sizeof(uint64_t);
+    std::vector<uint64_t>().swap(teil);
+    f->zellzahl = static_cast<uint32_t>(zellen.size());
+    f->bits = 1;
+    while ((1u << f->bits) < 2 * static_cast<uint64_t>(f->zellzahl)) f->bits++;
+    if (f->bytes + (sizeof(blick::zelle) << f->bits) > grenze) return false;
+    f->zellen = new (std::nothrow) blick::zelle[size_t(1) << f->bits];
+    allocerror(f->zellen);
+    f->bytes += sizeof(blick::zelle) << f->bits;
+    b->bytes += sizeof(blick::zelle) << f->bits;
+    b->spitze = std::max(b->spitze, b->bytes + bau + zellen.capacity() * sizeof(blick::zelle));
+    for (uint32_t j = 0; j < (1u << f->bits); j++) f->zellen[j].nr = blick::LEER;
+    for (const blick::zelle& z : zellen) {
+        uint32_t platz = streuung(z.nr, f->bits);
+        while (f->zellen[platz].nr != blick::LEER) platz = (platz + 1) & ((1u << f->bits) - 1);
+        f->zellen[platz] = z;
+    }
+    return true;
+}
+
+}  // namespace
+
+void suchdaten::gibfrei(blick* f) {
+    delete[] f->knoten;
+    delete[] f->zellen;
+    delete[] f->werte;
+    bytes -= f->bytes;
+    *f = blick();
+}
+
+bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
+    gibfrei(f);
+    // The cones; the finite node spheres with objects only (the others are never met or have
+    // no objects to mark).
+    std::vector<sichtkegelbau> kegel;
+    std::vector<uint32_t> ueberall;
+    std::vector<double> winkel;
+    for (uint32_t i = 0; i < knotenzahl; i++) {
+        if (teilbaeume[i].eigen == LEER) continue;
+        double a = teilbaeume[i].eigen == ENDLICH ? sichtkegel(S, kugeln[i].mitte, kugeln[i].radius) : -1;
+        if (a < 0) {
+            ueberall.push_back(i);
+            continue;
+        }
+        sichtkegelbau k;
+        double l[3] = {static_cast<double>(kugeln[i].mitte.x) - S.x,
+                       static_cast<double>(kugeln[i].mitte.y) - S.y,
+                       static_cast<double>(kugeln[i].mitte.z) - S.z};
+        double b = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+        for (int j = 0; j < 3; j++) k.w[j] = l[j] / b;
+        k.winkel = a;
+        k.kernwinkel = sichtkern(S, kugeln[i].mitte, kugeln[i].radius);
+        k.nr = i;
+        kegel.push_back(k);
+        winkel.push_back(a);
+    }
+    size_t bau = kegel.capacity() * sizeof(sichtkegelbau) + winkel.capacity() * sizeof(double) +
+                 ueberall.capacity() * sizeof(uint32_t);
+    // Cells a few times narrower than the typical cone, but no finer than the memory allows by
+    // an estimate; coarser while the lists do not fit.
+    size_t fest = knotenzahl * sizeof(blick::vorab) + ueberall.size() * sizeof(uint32_t);
+    if (fest >= grenze) return false;
+    unsigned stufe = 1;
+    if (!winkel.empty()) {
+        std::nth_element(winkel.begin(), winkel.begin() + winkel.size() / 2, winkel.end());
+        double typisch = winkel[winkel.size() / 2];
+        while (stufe < MAXSTUFE && 2.0 / (1u << stufe) > typisch / BLICKFEIN) stufe++;
+        for (; stufe > 1; stufe--) {
+            double c = 2.0 / (1u << stufe), zellen = 0;
+            for (const sichtkegelbau& k : kegel) {
+                unsigned s = kegelstufe(k.winkel, stufe);
+                double r = k.winkel / (c * (1u << (stufe - s))) + 0.71;
+                zellen += std::min(3.14 * r * r, 3.0 * (1u << s) * (1u << s));
+            }
+            if (fest + 6 * zellen <= grenze) break;
+        }
+    }
+    std::vector<double>().swap(winkel);
+    // The spheres that are not bounded first.
+    std::sort(ueberall.begin(), ueberall.end(), [this](uint32_t x, uint32_t y) {
+        bool ox = teilbaeume[x].eigen != ENDLICH, oy = teilbaeume[y].eigen != ENDLICH;
+        return ox != oy ? ox : x < y;
+    });
+    const size_t hoechstens = (grenze - fest) / sizeof(uint32_t);
+    for (;; stufe--) {
+        if (baueraster(this, f, kegel, ueberall, stufe, hoechstens, grenze, bau) && f->bytes <= grenze) break;
+        gibfrei(f);
+        if (stufe == 0) return false;
+    }
+    // What the sphere test computes from the origin alone, as it computes it.
+    for (uint32_t i = 0; i < knotenzahl; i++) {
+        vector L = kugeln[i].mitte - S;
+        f->werte[i] = blick::vorab{L, dot(L, L) - kugeln[i].radius * kugeln[i].radius};
+    }
+    f->ursprung = S;
+    f->belegt = true;
+    bauten++;
+    f->stufe = stufe;
+    f->nutzen = 0;
+    return true;
+}
+
+unsigned suchdaten::zellenvon(const blick& f, vector D, const blick::zelle** aus) const {
+    float ax = std::fabs(D.x), ay = std::fabs(D.y), az = std::fabs(D.z);
+    uint32_t fl;
+    double u, v;
+    if (ax >= ay && ax >= az) {
+        fl = 0;
+        u = static_cast<double>(D.y) / D.x;
+        v = static_cast<double>(D.z) / D.x;
+    } else if (ay >= az) {
+        fl = 1;
+        u = static_cast<double>(D.z) / D.y;
+        v = static_cast<double>(D.x) / D.y;
+    } else {
+        fl = 2;
+        u = static_cast<double>(D.x) / D.z;
+        v = static_cast<double>(D.y) / D.z;
+    }
+    // The place at the finest level; a coarser level's is a part of its bits.
+    const uint32_t g = 1u << f.stufe;
+    auto stelle = [g](double t) {
+        double s = (t + 1) * 0.5 * g;
+        uint32_t i = s > 0 ? static_cast<uint32_t>(s) : 0;
+        return i < g ? i : g - 1;
+    };
+    const uint32_t iu = stelle(u), iv = stelle(v);
+    const uint32_t platzmaske = (1u << f.bits) - 1;
+    unsigned n = 0;
+    for (uint32_t stufen = f.stufen; stufen != 0; stufen &= stufen - 1) {
+        unsigned s = static_cast<unsigned>(__builtin_ctz(stufen));
+        uint32_t nr = zellnummer(s, fl, iu >> (f.stufe - s), iv >> (f.stufe - s));
+        for (uint32_t platz = streuung(nr, f.bits);; platz = (platz + 1) & platzmaske) {
+            const blick::zelle& z = f.zellen[platz];
+            if (z.nr == nr) {
+                aus[n++] = &z;
+                break;
+            }
+            if (z.nr == blick::LEER) break;
+        }
+    }
+    return n;
+}
+
+const suchdaten::blick* suchdaten::blickvon(vector S) {
+    // Counts fade, so that a view no longer used makes room for a new origin.
+    if (seitbau < 0xffffffffu) seitbau++;
+    if (++anfragen >= std::max<uint64_t>(4096, 16 * uint64_t(schwelle))) {
+        anfragen = 0;
+        for (blick& f : blicke) f.nutzen /= 2;
+        for (anwaerter& k : kandidaten) k.zahl /= 2;
+    }
+    // Searches come in runs from one origin: the view found last first.
+    if (zuletzt != nullptr && zuletzt->belegt && gleicherort(zuletzt->ursprung, S)) {
+        zuletzt->nutzen++;
+        return zuletzt;
+    }
+    for (blick& f : blicke)
+        if (f.belegt && gleicherort(f.ursprung, S)) {
+            f.nutzen++;
+            zuletzt = &f;
+            return &f;
+        }
+    anwaerter* k = nullptr;
+    for (anwaerter& a : kandidaten)
+        if (a.zahl > 0 && gleicherort(a.ursprung, S)) k = &a;
+    if (k == nullptr) {
+        // In place of the least counted, which it inherits (so a frequent origin gets in).
+        k = &kandidaten[0];
+        for (anwaerter& a : kandidaten)
+            if (a.zahl < k->zahl) k = &a;
+        k->vergeblich = false;
+        k->ursprung = S;
+    }
+    k->zahl++;
+    if (k->zahl < schwelle || k->vergeblich) return nullptr;
+    blick* f = &blicke[0];
+    for (blick& b : blicke)
+        if (!b.belegt || (f->belegt && b.nutzen < f->nutzen)) f = &b;
+    // A view in use gives way only to an origin searched from twice as often, and not soon
+    // after the last build, so that origins taking turns cannot make every search pay for one.
+    if (f->belegt && (f->nutzen >= k->zahl / 2 || seitbau / 4 < schwelle)) return nullptr;
+    // The first view may hold the most memory, the others a sixth of that each.
+    bool erster = true;
+    for (const blick& b : blicke) erster = erster && (!b.belegt || &b == f);
+    if (!baueblick(f, S, erster ? blickgrenze : blickgrenze / 6)) {
+        k->vergeblich = true;
+        return nullptr;
+    }
+    f->nutzen = k->zahl;
+    seitbau = 0;
+    *k = anwaerter();
+    return f;
+}
+
+bool suchbaum::blickfuer(vector S) {
+    suchdaten::blick* f = &innen->blicke[0];
+    for (suchdaten::blick& b : innen->blicke)
+        if (!b.belegt || (f->belegt && b.nutzen < f->nutzen)) f = &b;
+    return innen->baueblick(f, S, innen->blickgrenze);
+}
+
+unsigned suchbaum::blicke() const {
+    unsigned n = 0;
+    for (const suchdaten::blick& f : innen->blicke) n += f.belegt;
+    return n;
+}

@@ -1,0 +1,304 @@
+// The nearest-hit index's own data and the parts its modules share: the build (suche_bau), the
+// direction masks (suche_masken), the views for the search statistics (suche_blick) and the
+// traversal (suche_lauf). Nothing outside the index and its tests includes this.
+#ifndef QUOLVE_RENDER_SUCHE_DATEN_H
+#define QUOLVE_RENDER_SUCHE_DATEN_H
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "geometry/tree.h"
+
+class sphere;
+
+class suchdaten {
+public:
+    // What decides the margin a ray's origin adds to a box (see zugabe below): over the spheres
+    // in the box, the largest 1/radius and the largest reach from the world's origin over the
+    // radius; both 0 when it holds no sphere.
+    struct rand {
+        float kehrr;
+        float weitekehr;
+    };
+    // A node of the binary object hierarchy of the build: box, for inner nodes the index of the
+    // first of two children, for leaves the first entry and their number.
+    struct knoten {
+        float box[6];  // low corner, high corner
+        rand r;
+        uint32_t erster;
+        uint32_t anzahl;  // 0 for an inner node
+    };
+    // An object with the octree node that keeps it and its place in the walk's order.
+    struct eintrag {
+        obj* o;
+        uint32_t blatt;
+        uint32_t rang;
+    };
+
+    tree* wurzel;
+    uint32_t knotenzahl = 0;  // octree nodes
+    uint32_t objektzahl = 0;  // objects kept by all of them
+    tree** baumknoten = nullptr;  // octree nodes in the walk's order
+    // Their bounding spheres, beside each other for the search.
+    struct kugel {
+        vector mitte;
+        float radius;
+    };
+    kugel* kugeln = nullptr;
+    uint32_t* marke = nullptr;    // per octree node: the search whose line met its sphere
+    uint32_t* geprueft = nullptr; // per octree node: the search that tested its sphere alone
+    uint32_t stempel = 0;
+    // Per octree node, in the same order: its own sphere and the box around the spheres of the
+    // nodes with objects in its subtree, itself included.
+    enum art : uint8_t { LEER, ENDLICH, OFFEN };  // no objects, a finite sphere, not bounded
+    struct teilbaum {
+        float box[6];
+        rand r;
+        uint32_t nach;  // the node after the subtree
+        art eigen;      // its own sphere
+        art inhalt;     // the subtree's
+    };
+    teilbaum* teilbaeume = nullptr;
+    // Objects whose hit lies within their padded box; the others are tested for every ray. Their
+    // hierarchy has up to BREITE children a node, the boxes side by side per coordinate so that
+    // one visit tests them all at once. A place not in use has NaN corners: no line meets it.
+    static const unsigned BREITE = 8;
+    struct alignas(32) gruppe {
+        float lo[3][BREITE];
+        float hi[3][BREITE];
+        uint32_t kind[BREITE];  // a group's index, or a leaf: see blattkind
+    };
+    // A child that is a leaf: its first entry and their number (below BREITE) in one word.
+    static const uint32_t BLATT = 0x80000000u;
+    static uint32_t blattkind(uint32_t erster, uint32_t zahl) { return BLATT | erster << 3 | zahl; }
+    static bool istblatt(uint32_t kind) { return (kind & BLATT) != 0; }
+    static uint32_t blatterster(uint32_t kind) { return (kind & ~BLATT) >> 3; }
+    static uint32_t blattzahl(uint32_t kind) { return kind & 7; }
+    // A leaf of the hierarchy by where it lies: place platz of group gruppe, in one word.
+    struct blattort {
+        uint32_t wort;
+        blattort() = default;
+        blattort(uint32_t gruppe, uint32_t platz) : wort(gruppe << 3 | platz) {}
+        uint32_t gruppe() const { return wort >> 3; }
+        uint32_t platz() const { return wort & 7; }
+    };
+    static const uint32_t EINTRAEGE = 1u << 28;  // entries a leaf reference can address
+    gruppe* gruppen = nullptr;  // root first
+    rand* gruppenrand = nullptr;  // per group, over its children's boxes
+    uint32_t gruppenzahl = 0;
+    eintrag* eintraege = nullptr;
+    uint32_t eintragzahl = 0;
+    eintrag* immer = nullptr;
+    uint32_t immerzahl = 0;
+    size_t bytes = 0;   // memory held
+    uint64_t bauten = 0;  // masks and views built
+    size_t spitze = 0;  // memory held while building
+
+    // For a ray origin that comes up again and again (the eye, a lamp): which directions from
+    // it can meet a box of the hierarchy at all, as cells on the six faces of a cube around it.
+    struct maske {
+        uint32_t s[3];  // the origin's bits
+        uint32_t seite = 0;  // cells along a face's side; 0: not in use
+        uint64_t* bits = nullptr;
+        uint64_t alter = 0;
+        // Per coarse cell (GROB x GROB cells) the leaves whose cells reach into it, nearest
+        // first, each with its box's margin from this origin and the distance beyond which a
+        // best hit leaves it and the rest of the list out; null when they would take too much
+        // memory.
+        struct listenblatt {
+            blattort ort;
+            float rand;
+            float grenze;
+        };
+        uint32_t* anfang = nullptr;  // per coarse cell where its list starts; one more at the end
+        listenblatt* blaetter = nullptr;
+        // Leaves seen over a large part of the directions (a floor, a shell around S): tested
+        // for every ray, and left out of the cells, which they would fill.
+        static const uint32_t GROSSE = 8;
+        blattort grosse[GROSSE];
+        uint32_t grossezahl = 0;
+        static const uint32_t GROB = 4;
+        // The cell the direction D meets on the face of its largest part.
+        uint64_t zelle(vector D) const {
+            const float d[3] = {D.x, D.y, D.z};
+            float ax = std::fabs(d[0]), ay = std::fabs(d[1]), az = std::fabs(d[2]);
+            int m = ax >= ay && ax >= az ? 0 : ay >= az ? 1 : 2;
+            float n = std::fabs(d[m]);
+            // |u|, |v| <= 1: no quotient exceeds its divisor.
+            float u = d[(m + 1) % 3] / n, v = d[(m + 2) % 3] / n;
+            float halb = 0.5f * static_cast<float>(seite);
+            uint32_t iu = static_cast<uint32_t>((u + 1.0f) * halb);
+            uint32_t iv = static_cast<uint32_t>((v + 1.0f) * halb);
+            iu = iu < seite ? iu : seite - 1;
+            iv = iv < seite ? iv : seite - 1;
+            uint64_t f = 2 * static_cast<uint64_t>(m) + (d[m] < 0);
+            return (f * seite + iv) * seite + iu;
+        }
+        // True when a box may lie in cell i.
+        bool frei(uint64_t i) const { return bits[i >> 6] >> (i & 63) & 1; }
+        // The coarse cell that holds cell i.
+        uint64_t grob(uint64_t i) const {
+            uint64_t u = i % seite, v = i / seite % seite, f = i / seite / seite;
+            uint64_t g = seite / GROB;
+            return (f * g + v / GROB) * g + u / GROB;
+        }
+    };
+    static const unsigned MASKEN = 2;
+    static const unsigned QUELLEN = 4;
+    maske masken[MASKEN];
+    // Origins counted towards a mask (the most frequent few survive) and a clock for the oldest.
+    struct quelle {
+        uint32_t s[3];
+        uint32_t zahl;
+    };
+    quelle quellen[QUELLEN] = {};
+    uint64_t uhr = 0;
+    // The mask of origin S, or null while S has none (S is counted, and gets one when it has
+    // come up often enough).
+    const maske* maskevon(vector S) {
+        for (maske& m : masken)
+            if (m.seite != 0 && std::memcmp(m.s, &S, sizeof m.s) == 0) {
+                m.alter = uhr;
+                return &m;
+            }
+        return zaehle(S);
+    }
+    const maske* zaehle(vector S);
+    void maskebauen(maske* m, vector S);
+
+    static const unsigned TIEFE = 48;
+    // Deepest hierarchy the build makes, halving lists of up to 2^32 objects beyond TIEFE; a
+    // group spans at least one of its levels and leaves at most BREITE - 1 entries on the stack.
+    static const unsigned STAPEL = (BREITE - 1) * (TIEFE + 32 + 1) + 1;
+
+    // The node spheres as seen from one origin that many searches share (the eye, a lamp). The
+    // lines through it are sorted by direction into cells on three faces, a direction and its
+    // reverse in the same cell; each cell lists the nodes whose sphere such a line may meet,
+    // with room for the sphere test's rounding; wide cones go into coarser cells. The nodes
+    // whose sphere holds the origin or nearly are tested for every line.
+    struct blick {
+        struct zelle {
+            uint32_t nr;  // LEER when the place is free
+            uint32_t anfang;  // in knoten
+            uint32_t zahl;
+            uint32_t sicher;  // the first that many every line of the cell meets
+            uint32_t summe;   // their objects
+        };
+        static const uint32_t LEER = 0xffffffffu;
+        vector ursprung;
+        bool belegt = false;
+        uint32_t stufe = 0;            // 1 << stufe cells along a face's side, at the finest
+        uint32_t stufen = 0;           // the levels in use, a bit each
+        uint32_t* knoten = nullptr;    // the nodes tested for every line, then the cells' lists
+        uint32_t immerzahl = 0;
+        uint32_t offenzahl = 0;        // the first of them, whose sphere is not bounded
+        uint32_t zellzahl = 0;
+        zelle* zellen = nullptr;       // the cells with a list, hashed by number
+        // Per octree node, what the sphere test computes before it looks at D: C - S and
+        // |C - S|^2 - r^2, rounded as the test rounds them.
+        struct vorab {
+            vector l;
+            float c;
+        };
+        vorab* werte = nullptr;
+        uint32_t bits = 0;             // 1 << bits places
+        uint32_t nutzen = 0;           // searches from here, halved now and then
+        size_t bytes = 0;
+    };
+    // Searches need |D|^2 at least this for a view to answer them: the sphere test's
+    // threshold then stays within the room the cells give it.
+    static constexpr float BLICKMASS = 0.25f;
+    static const unsigned BLICKE = 4;
+    static const unsigned ANWAERTER = 8;
+    static const unsigned MAXSTUFE = 12;
+    static constexpr double BLICKFEIN = 4;   // cells per typical cone's half angle
+    // A cone wider than this many cells across is sorted in at a coarser level.
+    static constexpr double BLICKWEIT = 64;
+    // Origins seen often, counted until one earns a view.
+    struct anwaerter {
+        vector ursprung;
+        uint32_t zahl = 0;  // 0: free
+        bool vergeblich = false;  // its view would not fit
+    };
+    blick blicke[BLICKE];
+    blick* zuletzt = nullptr;  // the view blickvon answered last
+    anwaerter kandidaten[ANWAERTER];
+    uint32_t anfragen = 0;         // searches since the counts were last halved (every 16 schwelle, 4096 at least)
+    uint32_t schwelle = 0;         // searches from one origin that earn it a view
+    size_t blickgrenze = 0;        // most memory the first view may hold
+    uint32_t* knotenobjekte = nullptr;  // anzahl per octree node
+    uint32_t seitbau = 0;          // searches since a view was last built
+
+    // The view from S when searches from there have been frequent enough (building it now if
+    // it is the time), else null. Only for searches whose |D|^2 is at least BLICKMASS.
+    const blick* blickvon(vector S);
+    // The cells of the direction D of a search from f's origin, one per level at most, into
+    // aus (room for MAXSTUFE + 1); answers their number.
+    unsigned zellenvon(const blick& f, vector D, const blick::zelle** aus) const;
+    // Builds the view from S into f (freeing what f held); false when it does not fit into
+    // grenze bytes.
+    bool baueblick(blick* f, vector S, size_t grenze);
+    void gibfrei(blick* f);
+
+    explicit suchdaten(tree* w);
+    ~suchdaten();
+    suchdaten(const suchdaten&) = delete;
+    suchdaten& operator=(const suchdaten&) = delete;
+};
+
+inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)) * 1.0001f; }
+
+// Margins: why every hit that a search can report lies inside its padded box, so that leaving
+// out a box the ray misses, or one that lies beyond the best hit, never changes an answer. The
+// primitives' hit tests point here; change their rounding and these must follow.
+//
+// 1. A sphere of radius r, centre c, reach m = |c| + r from the world's origin: its hit test
+//    (sphere::hit_object) solves the quadratic with float coefficients and reports points up to
+//    about eps * L^2 / r beyond the surface, L the distance from the ray's origin S, plus the
+//    rounding of the point's coordinates, relative to their size. L <= |S| + m, and
+//    (|S| + m)^2 = m^2 + |S|^2 + 2 |S| m. The box (suchbox) is the sphere's own box grown by
+//    kugelzugabe: 1e-6 m^2 / r + 1e-5 m + 1e-6 (eps taken as 1e-6, sixteen times the float
+//    unit); the ray adds the rest by zugabe: q1 / r + q2 * m / r, each box by the largest 1/r and
+//    m/r of its own spheres, so that a far-reaching object widens no box but its own. A sphere
+//    whose radius is not above 1e-5 (1 + its largest coordinate) is tested for every ray.
+// 2. A polygon without partners (polygon::hit_object): its inside test admits points a hair
+//    beyond the edges (at most 1 % of the diagonal), and the point is rounded relative to its
+//    coordinates: the box grows by 0.01 d + 1e-4 + 1e-5 (|centre| + d), d the diagonal. The
+//    ray's origin adds its own rounding, zugabe::pa = 2e-5 |S| + 1e-6, to every box.
+// 3. Everything else (partners, other primitives, boxes beyond 1e6) is tested for every ray.
+// 4. A box is met in float (slabs, 1/D at most 1e30 in size): the margins above keep every hit
+//    far inside by more than those few roundings; a part of D too small for its reciprocal
+//    stands for a line parallel to the slabs, whose faces then lie far beyond any hit.
+// 5. Pruning: a hit in a box is no nearer than the box's entry t * |D| (1 - 1e-5) less
+//    1e-5 * the largest coordinate of S; distances whose square is at most 0.00001 count as 0,
+//    so nothing is pruned at or below 0.004 beyond the best hit.
+// 6. The node spheres (the statistics): the octree's sphere test (tree::hit_object) takes a line
+//    up to about eps * L^2 / q beyond a sphere of radius q, and never more than about
+//    sqrt(eps) * L. Their boxes hold min(2e-3 m, 1e-6 m^2 / q); the ray adds
+//    knotenpa = 2e-4 / |D| + 2e-3 |S| and the zugabe terms, as for the spheres of 1.
+// 7. Masks and views widen their cells by the same margins (flecken, kegel, sichtkegel).
+//
+// zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
+// pa + q1 * b.kehrr + q2 * b.weitekehr. sl: |S| rounded up, as ursprungweite gives it.
+struct zugabe {
+    float pa, q1, q2;
+    float um(const suchdaten::rand& b) const { return pa + q1 * b.kehrr + q2 * b.weitekehr; }
+};
+inline zugabe zugabevon(float sl) { return zugabe{2e-5f * sl + 1e-6f, 1e-6f * (sl * sl), 2e-6f * sl}; }
+
+
+
+// Half the angle of the cone of directions from S within which a line through S may meet the
+// sphere (C, r) by the octree's float test, for |D|^2 >= BLICKMASS; negative when the cone is
+// wider than 30 degrees (S inside or near the sphere).
+double sichtkegel(vector S, vector C, float r);
+// Half the angle of the cone around the line from S through C within which every line meets
+// the sphere by that test; negative when there is none, or when sichtkegel has none.
+double sichtkern(vector S, vector C, float r);
+
+// How far beyond its surface a sphere's hit test may report a hit, for a ray from the origin.
+float kugelzugabe(const sphere* s);
+
+#endif

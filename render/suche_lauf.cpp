@@ -1,0 +1,468 @@
+// The index's traversal: the box and group tests, the walk of the object hierarchy front to
+// back, the node spheres a line meets (for the statistics), and the search itself.
+#include "render/suche.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define QUOLVE_AVX 1
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "geometry/obj.h"
+#include "render/ray.h"
+#include "render/suche_daten.h"
+
+namespace {
+
+// A ray prepared for box tests.
+struct strahl {
+    float s[3];
+    float kehr[3];  // 1/D, at most 1e30 in size (also where D has no part)
+    int nah[3];     // per axis the box plane the line enters by, and the one it leaves by
+    int fern[3];
+    float vz[3];    // sign of D
+    float laenge;   // |D|
+    float sbetrag;  // largest coordinate of S
+    zugabe z;        // the margins the origin adds to the object boxes
+    float knotenpa;  // in place of z.pa for the boxes of the node spheres
+};
+
+// Entry parameter of the line S + tD into box k grown by its margin; false when the line misses
+// it, or with vorwaerts when it meets it only behind S.
+inline bool boxtreffer(const strahl& r, const suchdaten::teilbaum& k, bool vorwaerts, float* tein) {
+    float p = r.knotenpa + r.z.q1 * k.r.kehrr + r.z.q2 * k.r.weitekehr;
+    float x0 = (k.box[r.nah[0]] - r.vz[0] * p - r.s[0]) * r.kehr[0];
+    float y0 = (k.box[r.nah[1]] - r.vz[1] * p - r.s[1]) * r.kehr[1];
+    float z0 = (k.box[r.nah[2]] - r.vz[2] * p - r.s[2]) * r.kehr[2];
+    float x1 = (k.box[r.fern[0]] + r.vz[0] * p - r.s[0]) * r.kehr[0];
+    float y1 = (k.box[r.fern[1]] + r.vz[1] * p - r.s[1]) * r.kehr[1];
+    float z1 = (k.box[r.fern[2]] + r.vz[2] * p - r.s[2]) * r.kehr[2];
+    float t0 = std::max(std::max(x0, y0), z0);
+    float t1 = std::min(std::min(x1, y1), z1);
+    *tein = t0;
+    return t0 <= t1 && (!vorwaerts || t1 >= 0);
+}
+
+// Per axis where the near and far corners of a box lie in a group, for the ray's direction.
+inline void eckenvon(const strahl& r, int* nah, int* fern) {
+    const int B = suchdaten::BREITE;
+    for (int a = 0; a < 3; a++) {
+        bool neg = r.kehr[a] < 0;
+        nah[a] = (neg ? 3 * B : 0) + B * a;
+        fern[a] = (neg ? 0 : 3 * B) + B * a;
+    }
+}
+
+// The ray as the group test takes it, every figure in all lanes of V, a vector of L floats
+// (the compiler's vector extension: four lanes in SSE, eight in AVX, plain floats elsewhere).
+// Per axis where the near and far corners of a box lie in a group.
+template <class V>
+struct bahnen {
+    V s[3], kehr[3], betrag[3];
+    int nah[3], fern[3];
+    float laenge, sbetrag;
+    zugabe z;
+    explicit bahnen(const strahl& r) : laenge(r.laenge), sbetrag(r.sbetrag), z(r.z) {
+        for (int a = 0; a < 3; a++) {
+            s[a] = V{} + r.s[a];
+            kehr[a] = V{} + r.kehr[a];
+            betrag[a] = V{} + std::fabs(r.kehr[a]);
+        }
+        eckenvon(r, nah, fern);
+    }
+};
+typedef float vierbahnen __attribute__((vector_size(16)));
+typedef float achtbahnen __attribute__((vector_size(32)));
+
+// Box j of group k alone, as the group test takes it; its entry parameter into *tein. A place
+// not in use gives NaN on the first axis, and NaN stays through std::max and std::min as their
+// first operand.
+inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float p, float* tein) {
+    float t0 = 0, t1 = 0;
+    for (int a = 0; a < 3; a++) {
+        float rand = p * std::fabs(r.kehr[a]);
+        bool neg = r.kehr[a] < 0;
+        float u = ((neg ? k.hi[a][j] : k.lo[a][j]) - r.s[a]) * r.kehr[a] - rand;
+        float o = ((neg ? k.lo[a][j] : k.hi[a][j]) - r.s[a]) * r.kehr[a] + rand;
+        t0 = a == 0 ? u : std::max(t0, u);
+        t1 = a == 0 ? o : std::min(t1, o);
+    }
+    *tein = t0;
+    return t0 <= t1 && t1 >= 0;
+}
+
+// The boxes of group k, each grown by its margin (a slab's margin p becomes p * |1/D| in t):
+// per box a bit when the line meets it not only behind S, and its entry parameter. The boxes
+// hold every hit with room to spare, so the rounding of these few operations cannot lose one.
+// No figure is NaN but those of a place not in use, and those stay NaN through every max and
+// min, where they are the second operand. In the lanes of V at a time.
+template <class V>
+inline __attribute__((always_inline)) unsigned gruppentreffer(const bahnen<V>& v, const suchdaten::gruppe& k,
+                                                              const suchdaten::rand& gr, float* tein) {
+    const int L = sizeof(V) / sizeof(float);
+    const V p = V{} + v.z.um(gr);
+    unsigned treffer = 0;
+    for (int l = 0; l < static_cast<int>(suchdaten::BREITE); l += L) {
+        const float* ecke = &k.lo[0][0] + l;
+        V t0, t1;
+        for (int a = 0; a < 3; a++) {
+            V lo, hi;
+            std::memcpy(&lo, ecke + v.nah[a], sizeof lo);
+            std::memcpy(&hi, ecke + v.fern[a], sizeof hi);
+            V rand = p * v.betrag[a];
+            V u = (lo - v.s[a]) * v.kehr[a] - rand;
+            V o = (hi - v.s[a]) * v.kehr[a] + rand;
+            t0 = a == 0 ? u : (t0 > u ? t0 : u);
+            t1 = a == 0 ? o : (t1 < o ? t1 : o);
+        }
+        std::memcpy(tein + l, &t0, sizeof t0);
+        auto ja = (t0 <= t1) & (t1 >= 0);
+        for (int i = 0; i < L; i++) treffer |= (static_cast<unsigned>(ja[i]) & 1u) << (l + i);
+    }
+    return treffer;
+}
+
+// The walk's node sphere test, tree::hit_object, with a = |D|^2: the discriminant in double
+// decides, save within a hair of the solver's threshold, where the test itself does.
+// L = C - S and c = |L|^2 - r^2 as the test rounds them.
+inline bool kugeltreffer(vector L, float c, const tree* t, vector S, vector D, float a) {
+    float b = 2.0f * dot(L, D);
+    double d = static_cast<double>(b) * b - 4.0 * static_cast<double>(c) * a;
+    if (d > -0.99999999999e-8) return true;
+    if (d < -1.00000000001e-8) return false;
+    return t->hit_object(S, D);
+}
+inline bool kugeltreffer(const suchdaten::kugel& k, const tree* t, vector S, vector D, float a) {
+    vector L = k.mitte - S;
+    return kugeltreffer(L, dot(L, L) - k.radius * k.radius, t, S, D, a);
+}
+
+// The walk's test of octree node i's sphere (anzahl 1: finite, 2: not bounded).
+inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, float a) {
+    const suchdaten::teilbaum& k = b->teilbaeume[i];
+    return k.eigen == suchdaten::ENDLICH ? kugeltreffer(b->kugeln[i], b->baumknoten[i], S, D, a)
+                                         : k.eigen == suchdaten::OFFEN && b->baumknoten[i]->hit_object(S, D);
+}
+
+// Groups front to back from the root: every entry of a leaf whose box the ray meets goes to
+// pruefe, unless the box's entry lies beyond the best hit (bo, bd) found so far. The stack lives
+// here, not in the index, so that its stores cannot alias the boxes. The nearer children lie on
+// top; a group's nearest hit child goes on at once, past the stack.
+template <class Strahl, class Pruefe>
+inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const Strahl& v, Pruefe& pruefe,
+                                                      obj* const& bo, const float& bd) {
+    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point
+    // (Margins, 5).
+    const float laenge = v.laenge * (1 - 1e-5f), rest = 1e-5f * v.sbetrag;
+    uint32_t stapel[suchdaten::STAPEL];
+    float stapelt[suchdaten::STAPEL];
+    unsigned sp = 0;
+    uint32_t kind = 0;
+    for (;;) {
+        if (suchdaten::istblatt(kind)) {
+            uint32_t erster = suchdaten::blatterster(kind);
+            for (uint32_t j = erster; j < erster + suchdaten::blattzahl(kind); j++) pruefe(b->eintraege[j]);
+        } else {
+            const suchdaten::gruppe& k = b->gruppen[kind];
+            alignas(32) float tein[suchdaten::BREITE];
+            unsigned treffer = gruppentreffer(v, k, b->gruppenrand[kind], tein);
+            if (treffer != 0) {
+                unsigned i = static_cast<unsigned>(__builtin_ctz(treffer));
+                treffer &= treffer - 1;
+                if (treffer == 0) {
+                    kind = k.kind[i];
+                    continue;
+                }
+                unsigned j = static_cast<unsigned>(__builtin_ctz(treffer));
+                treffer &= treffer - 1;
+                if (tein[j] < tein[i]) std::swap(i, j);
+                if (treffer == 0) {
+                    stapel[sp] = k.kind[j];
+                    stapelt[sp++] = tein[j];
+                    kind = k.kind[i];
+                    continue;
+                }
+                // More: all onto the stack, sorted, and the nearest taken off.
+                unsigned unten = sp;
+                stapel[sp] = k.kind[j];
+                stapelt[sp++] = tein[j];
+                stapel[sp] = k.kind[i];
+                stapelt[sp++] = tein[i];
+                for (; treffer != 0; treffer &= treffer - 1) {
+                    unsigned c = static_cast<unsigned>(__builtin_ctz(treffer));
+                    unsigned m = sp++;
+                    for (; m > unten && stapelt[m - 1] < tein[c]; m--) {
+                        stapel[m] = stapel[m - 1];
+                        stapelt[m] = stapelt[m - 1];
+                    }
+                    stapel[m] = k.kind[c];
+                    stapelt[m] = tein[c];
+                }
+                kind = stapel[--sp];
+                continue;
+            }
+        }
+        // The next box from the stack whose entry lies not beyond the best hit. Distances up to
+        // about 0.0032 count as 0: only prune beyond them.
+        for (;;) {
+            if (sp == 0) return;
+            --sp;
+            float g = stapelt[sp] * laenge - rest;
+            if (bo == nullptr || !(g > bd && g > 0.004f)) break;
+        }
+        kind = stapel[sp];
+    }
+}
+
+#if defined(QUOLVE_AVX)
+// The same with all eight boxes of a group in one register, where the processor has it.
+#pragma GCC push_options
+#pragma GCC target("avx")
+template <class Pruefe>
+__attribute__((noinline)) void durchlaufeavx(const suchdaten* b, const strahl& r, Pruefe& pruefe,
+                                             obj* const& bo, const float& bd) {
+    durchlaufe(b, bahnen<achtbahnen>(r), pruefe, bo, bd);
+}
+#pragma GCC pop_options
+
+#endif
+
+// The walk's sphere test for the finite node spheres liste[0..n) of a view: marks those met
+// and answers the number of their objects. Without a branch on the answer, which is as often
+// yes as no.
+uint64_t listentreffer(suchdaten* b, const suchdaten::blick& f, const uint32_t* liste, uint32_t n,
+                       vector S, vector D, float a, uint32_t stempel) {
+    uint64_t getroffen = 0;
+    auto merke = [&](uint32_t i, bool ja) {
+        uint32_t m = 0u - static_cast<uint32_t>(ja);
+        b->marke[i] = (b->marke[i] & ~m) | (stempel & m);
+        getroffen += b->knotenobjekte[i] & m;
+    };
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    // Four at a time, each figure rounded as kugeltreffer rounds it.
+    const __m128 dx = _mm_set1_ps(D.x), dy = _mm_set1_ps(D.y), dz = _mm_set1_ps(D.z);
+    const __m128d ad = _mm_set1_pd(static_cast<double>(a)), vier = _mm_set1_pd(4.0);
+    const __m128d hoch = _mm_set1_pd(-0.99999999999e-8), tief = _mm_set1_pd(-1.00000000001e-8);
+    for (; j + 4 <= n; j += 4) {
+        const uint32_t* k = liste + j;
+        __m128 x = _mm_loadu_ps(&f.werte[k[0]].l.x), y = _mm_loadu_ps(&f.werte[k[1]].l.x);
+        __m128 z = _mm_loadu_ps(&f.werte[k[2]].l.x), c = _mm_loadu_ps(&f.werte[k[3]].l.x);
+        _MM_TRANSPOSE4_PS(x, y, z, c);
+        __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, dx), _mm_mul_ps(y, dy)), _mm_mul_ps(z, dz));
+        __m128 bb = _mm_mul_ps(_mm_set1_ps(2.0f), p);
+        __m128d b0 = _mm_cvtps_pd(bb), b1 = _mm_cvtps_pd(_mm_movehl_ps(bb, bb));
+        __m128d c0 = _mm_cvtps_pd(c), c1 = _mm_cvtps_pd(_mm_movehl_ps(c, c));
+        __m128d d0 = _mm_sub_pd(_mm_mul_pd(b0, b0), _mm_mul_pd(_mm_mul_pd(vier, c0), ad));
+        __m128d d1 = _mm_sub_pd(_mm_mul_pd(b1, b1), _mm_mul_pd(_mm_mul_pd(vier, c1), ad));
+        unsigned ja = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(d0, hoch)) |
+                                            _mm_movemask_pd(_mm_cmpgt_pd(d1, hoch)) << 2);
+        // Near the threshold (or not a number) the test itself decides.
+        unsigned knapp = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(d0, tief)) |
+                                               _mm_movemask_pd(_mm_cmpnlt_pd(d1, tief)) << 2) & ~ja;
+        for (; knapp != 0; knapp &= knapp - 1) {
+            unsigned q = static_cast<unsigned>(__builtin_ctz(knapp));
+            if (b->baumknoten[k[q]]->hit_object(S, D)) ja |= 1u << q;
+        }
+        merke(k[0], ja & 1);
+        merke(k[1], ja >> 1 & 1);
+        merke(k[2], ja >> 2 & 1);
+        merke(k[3], ja >> 3 & 1);
+    }
+#endif
+    for (; j < n; j++) {
+        const suchdaten::blick::vorab& w = f.werte[liste[j]];
+        merke(liste[j], kugeltreffer(w.l, w.c, b->baumknoten[liste[j]], S, D, a));
+    }
+    return getroffen;
+}
+
+// Marks the octree nodes with objects whose sphere the line S + tD meets, by the walk's test,
+// and answers the number of their objects. From an origin that the index keeps a view of,
+// only the nodes listed for D's direction can be met; from any other, the subtree boxes
+// (grown by r's margins) leave out the nodes that cannot.
+uint64_t linientreffer(suchdaten* b, const strahl& r, vector S, vector D, float a, uint32_t stempel) {
+    uint64_t getroffen = 0;
+    auto teste = [&](uint32_t i) {
+        if (knotentreffer(b, i, S, D, a)) {
+            b->marke[i] = stempel;
+            getroffen += b->knotenobjekte[i];
+        }
+    };
+    const suchdaten::blick* f = a >= suchdaten::BLICKMASS ? b->blickvon(S) : nullptr;
+    if (f != nullptr) {
+        for (uint32_t j = 0; j < f->offenzahl; j++) teste(f->knoten[j]);
+        getroffen += listentreffer(b, *f, f->knoten + f->offenzahl, f->immerzahl - f->offenzahl, S,
+                                  D, a, stempel);
+        const suchdaten::blick::zelle* zellen[suchdaten::MAXSTUFE + 1];
+        unsigned n = f->zellzahl > 0 ? b->zellenvon(*f, D, zellen) : 0;
+        for (unsigned k = 0; k < n; k++) {
+            const suchdaten::blick::zelle* z = zellen[k];
+            const uint32_t* liste = f->knoten + z->anfang;
+            getroffen += z->summe;
+            for (uint32_t j = 0; j < z->sicher; j++) b->marke[liste[j]] = stempel;
+            getroffen += listentreffer(b, *f, liste + z->sicher, z->zahl - z->sicher, S, D, a, stempel);
+        }
+        return getroffen;
+    }
+    float te;
+    for (uint32_t i = 0; i < b->knotenzahl;) {
+        const suchdaten::teilbaum& k = b->teilbaeume[i];
+        // A leaf's own sphere test costs no more than its box test.
+        bool blatt = k.nach == i + 1 && k.eigen == suchdaten::ENDLICH;
+        if (k.inhalt == suchdaten::LEER ||
+            (!blatt && k.inhalt == suchdaten::ENDLICH && !boxtreffer(r, k, false, &te))) {
+            i = k.nach;
+            continue;
+        }
+        teste(i);
+        i++;
+    }
+    return getroffen;
+}
+
+}  // namespace
+
+bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* P, vector* N, float* dist,
+                     obj** ergebnis) {
+    suchdaten* b = innen;
+    float a = dot(D, D);
+    const float w[6] = {S.x, S.y, S.z, D.x, D.y, D.z};
+    for (float v : w)
+        if (!std::isfinite(v)) return false;
+    if (!(a >= 1e-6f && a <= 1e12f)) return false;
+    strahl r;
+    const float d3[3] = {D.x, D.y, D.z};
+    r.s[0] = S.x;
+    r.s[1] = S.y;
+    r.s[2] = S.z;
+    r.sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
+    if (r.sbetrag > 1e6f) return false;
+    for (int i = 0; i < 3; i++) {
+        bool neg = d3[i] < 0;
+        r.nah[i] = neg ? 3 + i : i;
+        r.fern[i] = neg ? i : 3 + i;
+        r.vz[i] = neg ? -1.0f : 1.0f;
+        // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every
+        // hit well away from a slab face, and such a face lies far beyond any hit.
+        float k = d3[i] != 0 ? 1 / d3[i] : 1e30f;
+        r.kehr[i] = std::fabs(k) <= 1e30f ? k : std::copysign(1e30f, d3[i]);
+    }
+    r.laenge = std::sqrt(a);
+    const float sl = ursprungweite(S);
+    r.z = zugabevon(sl);
+    // Margins, 6.
+    r.knotenpa = 2e-4f / r.laenge + 2e-3f * sl;
+    if (++b->stempel == 0) {
+        std::fill(b->marke, b->marke + b->knotenzahl, 0u);
+        std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
+        b->stempel = 1;
+    }
+    const uint32_t stempel = b->stempel;
+
+    // Which node spheres the line meets: their objects are the candidates, the others' count
+    // is what the walk saves.
+    uint64_t getroffen = 0;
+    if (statistik) getroffen = linientreffer(b, r, S, D, a, stempel);
+
+    // Candidates front to back; among equal distances the earlier in the walk wins.
+    obj* bo = nullptr;
+    float bd = 0;
+    uint32_t brang = 0;
+    vector bp, bn;
+    bool nan = false;
+    vector sr, sn;
+    auto pruefe = [&](const suchdaten::eintrag& e) {
+        if (b->marke[e.blatt] != stempel) {
+            // Without statistics a node's sphere is tested once its first candidate comes up.
+            if (statistik || b->geprueft[e.blatt] == stempel) return;
+            b->geprueft[e.blatt] = stempel;
+            if (!knotentreffer(b, e.blatt, S, D, a)) return;
+            b->marke[e.blatt] = stempel;
+        }
+        ++objekttests;
+        if (!strahler->hit(e.o, S, D, &sr, &sn)) return;
+        float d = distanz(sr, S);
+        if (d != d) {
+            nan = true;
+            return;
+        }
+        if (bo == nullptr || d < bd || (d == bd && e.rang < brang)) {
+            bo = e.o;
+            bd = d;
+            brang = e.rang;
+            bp = sr;
+            bn = sn;
+        }
+    };
+    for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
+    // From an origin with a mask: nothing where the mask has no box, else the leaves listed
+    // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
+    const suchdaten::maske* m = b->eintragzahl > 0 ? b->maskevon(S) : nullptr;
+    uint64_t zelle = m != nullptr ? m->zelle(D) : 0;
+    const bool listen = m != nullptr && m->blaetter != nullptr && maskenlisten;
+    const bool hierarchie = b->eintragzahl > 0 && !listen && (m == nullptr || m->frei(zelle));
+    // The leaves of a mask's list and its large leaves, one at a time.
+    auto blatt = [&](uint32_t g, uint32_t j, float p) __attribute__((always_inline)) {
+        const suchdaten::gruppe& k = b->gruppen[g];
+        float tein;
+        if (!blattbox(r, k, j, p, &tein)) return;
+        uint32_t erster = suchdaten::blatterster(k.kind[j]);
+        for (uint32_t e = erster; e < erster + suchdaten::blattzahl(k.kind[j]); e++) pruefe(b->eintraege[e]);
+    };
+    // The mask's large leaves are in no cell; the hierarchy has them anyway.
+    if (m != nullptr && !hierarchie)
+        for (uint32_t i = 0; i < m->grossezahl; i++) {
+            suchdaten::blattort o = m->grosse[i];
+            blatt(o.gruppe(), o.platz(), r.z.um(b->gruppenrand[o.gruppe()]));
+        }
+    if (listen && m->frei(zelle)) {
+        uint64_t c = m->grob(zelle);
+        for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
+            const suchdaten::maske::listenblatt& e = m->blaetter[i];
+            if (bo != nullptr && e.grenze > bd && e.grenze > 0.004f) break;
+            blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
+        }
+    } else if (hierarchie) {
+#if defined(QUOLVE_AVX)
+        if (breitsuche)
+            durchlaufeavx(b, r, pruefe, bo, bd);
+        else
+#endif
+            durchlaufe(b, bahnen<vierbahnen>(r), pruefe, bo, bd);
+    }
+    // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
+    if (nan) return false;
+
+    if (statistik) {
+        strahler->mehr += b->knotenzahl;
+        strahler->gespart += static_cast<uint32_t>(b->objektzahl - getroffen);
+    }
+    if (bo != nullptr) {
+        *P = bp;
+        *N = bn;
+        *dist = bd;
+    }
+    *ergebnis = bo;
+    return true;
+}
+
+bool maskenlisten = true;
+#if defined(QUOLVE_AVX)
+// (The processor's features are read here at start-up, maybe before the library would.)
+static bool mitavx() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+bool breitsuche = mitavx();
+#else
+bool breitsuche = false;
+#endif

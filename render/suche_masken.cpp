@@ -1,0 +1,376 @@
+// Direction masks: for an origin that comes up again and again, which directions from it can
+// meet a box of the hierarchy, and per coarse cell the leaves seen there, nearest first.
+#include "render/suche_daten.h"
+#include "render/suche.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "geometry/sphere.h"
+
+namespace {
+
+// The cells on face f of the lines from S through box lo..hi (worked in double, where the
+// figures are as good as exact), as a range of columns and rows; false when none.
+bool flecken(const double* lo, const double* hi, const double* S, int m, double vz, double nah,
+             uint32_t seite, uint32_t* spalten, uint32_t* zeilen) {
+    int a1 = (m + 1) % 3, a2 = (m + 2) % 3;
+    // Distance from S to the box.
+    double abstand = 0;
+    for (int a = 0; a < 3; a++) {
+        double x = std::max({lo[a] - S[a], S[a] - hi[a], 0.0});
+        abstand += x * x;
+    }
+    abstand = std::sqrt(abstand);
+    // Along the face's axis the box reaches from wlo to whi ahead of S.
+    double wlo = vz > 0 ? lo[m] - S[m] : S[m] - hi[m];
+    double whi = vz > 0 ? hi[m] - S[m] : S[m] - lo[m];
+    double umin = -1, umax = 1, vmin = -1, vmax = 1;
+    if (abstand > 4 * nah) {
+        // A point of the box less than half its distance ahead lies off the face (|u| or |v|
+        // beyond 1): only the rest counts.
+        double w0 = 0.5 * abstand;
+        if (whi < w0) return false;
+        wlo = std::max(wlo, w0);
+        umin = vmin = INFINITY;
+        umax = vmax = -INFINITY;
+        const double w[2] = {wlo, whi};
+        for (int e = 0; e < 8; e++) {
+            double x = ((e & 1) ? hi[a1] : lo[a1]) - S[a1];
+            double y = ((e & 2) ? hi[a2] : lo[a2]) - S[a2];
+            double t = w[e >> 2];
+            umin = std::min(umin, x / t);
+            umax = std::max(umax, x / t);
+            vmin = std::min(vmin, y / t);
+            vmax = std::max(vmax, y / t);
+        }
+    } else if (whi < -nah) {
+        return false;  // close by but wholly behind this face
+    }
+    // (Close to S every direction of the face counts: a hit may be reported a hair behind S.)
+    // The ray's own quotient and cell are worked in float: a millionth covers their rounding.
+    const double eps = 1e-6;
+    umin -= eps;
+    vmin -= eps;
+    umax += eps;
+    vmax += eps;
+    if (umin > 1 || vmin > 1 || umax < -1 || vmax < -1) return false;
+    double halb = 0.5 * seite;
+    auto index = [&](double x) {
+        double i = std::floor((std::max(-1.0, std::min(1.0, x)) + 1) * halb);
+        return static_cast<uint32_t>(std::min(i, static_cast<double>(seite - 1)));
+    };
+    spalten[0] = index(umin);
+    spalten[1] = index(umax);
+    zeilen[0] = index(vmin);
+    zeilen[1] = index(vmax);
+    return true;
+}
+
+// The directions from S that meet a sphere grown by its hit tolerance and the ray's margin p:
+// a cone around the way to its centre.
+struct kegel {
+    double achse[3];  // unit
+    double sinus, kosinus;  // of the cone's half angle
+    bool setze(const sphere* s, float p, const double* S, double nah) {
+        double r = static_cast<double>(s->radius) + kugelzugabe(s) + p;
+        double w[3] = {s->mitte.x - S[0], s->mitte.y - S[1], s->mitte.z - S[2]};
+        double d = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        // Close by, or wide: the box will do.
+        if (!(d > 2 * (r + nah))) return false;
+        for (int a = 0; a < 3; a++) achse[a] = w[a] / d;
+        sinus = r / d;
+        kosinus = std::sqrt(1 - sinus * sinus);
+        return true;
+    }
+    // Whether a direction within cell (u, v) of face f can lie in the cone. No direction of a
+    // cell is farther from its centre's than half the cell's diagonal on the face (the cube's
+    // faces only ever stretch angles), and the ray's own cell is off by at most a millionth.
+    // sb, cb: sine and cosine of that half diagonal, as an angle.
+    bool trifft(int f, uint32_t u, uint32_t v, uint32_t seite, double sb, double cb) const {
+        int m = f / 2;
+        double h = 2.0 / seite;
+        double e[3];
+        e[m] = f % 2 ? -1.0 : 1.0;
+        e[(m + 1) % 3] = (u + 0.5) * h - 1;
+        e[(m + 2) % 3] = (v + 0.5) * h - 1;
+        double l = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        // cos(half angle + half diagonal)
+        double grenze = kosinus * cb - sinus * sb;
+        return (e[0] * achse[0] + e[1] * achse[1] + e[2] * achse[2]) / l >= grenze - 1e-9;
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// Distance from S to box j of group k grown by p, in float.
+float blattabstand(vector S, const suchdaten::gruppe& k, unsigned j, float p) {
+    const float s[3] = {S.x, S.y, S.z};
+    float summe = 0;
+    for (int a = 0; a < 3; a++) {
+        float x = std::max({k.lo[a][j] - p - s[a], s[a] - k.hi[a][j] - p, 0.0f});
+        summe += x * x;
+    }
+    return std::sqrt(summe);
+}
+
+}  // namespace
+
+const suchdaten::maske* suchdaten::zaehle(vector S) {
+    uint32_t s[3];
+    std::memcpy(s, &S, sizeof s);
+    auto gleich = [&](const uint32_t* t) { return t[0] == s[0] && t[1] == s[1] && t[2] == s[2]; };
+    ++uhr;
+    // Count the origin; the few most frequent keep their places, the rest wear each other out.
+    quelle* k = nullptr;
+    for (quelle& c : quellen)
+        if (c.zahl > 0 && gleich(c.s)) k = &c;
+    if (k == nullptr)
+        for (quelle& c : quellen)
+            if (c.zahl == 0) {
+                k = &c;
+                std::memcpy(k->s, s, sizeof s);
+                break;
+            }
+    if (k == nullptr) {
+        for (quelle& c : quellen) c.zahl--;
+        return nullptr;
+    }
+    // Worth building once the origin has sent some rays per box.
+    if (++k->zahl < 64 + eintragzahl / 2) return nullptr;
+    k->zahl = 0;
+    maske* m = &masken[0];
+    for (maske& x : masken)
+        if (x.alter < m->alter) m = &x;
+    maskebauen(m, S);
+    return m->seite != 0 ? m : nullptr;
+}
+
+void suchdaten::maskebauen(maske* m, vector S) {
+    auto zellbytes = [](uint32_t seite) { return 6 * static_cast<size_t>(seite) * seite / 8; };
+    auto listenbytes = [&](const maske& x) {
+        if (x.anfang == nullptr) return size_t(0);
+        uint32_t g = x.seite / maske::GROB;
+        size_t n = 6 * static_cast<size_t>(g) * g + 1;
+        return n * sizeof(uint32_t) + x.anfang[n - 1] * sizeof(maske::listenblatt);
+    };
+    bytes -= listenbytes(*m);
+    delete[] m->anfang;
+    delete[] m->blaetter;
+    m->anfang = nullptr;
+    m->blaetter = nullptr;
+    uint32_t seite = 64;
+    while (seite < 1024 && static_cast<double>(seite) * seite < 16.0 * eintragzahl) seite *= 2;
+    size_t woerter = zellbytes(seite) / 8;
+    if (m->seite != seite) {
+        if (m->bits != nullptr) bytes -= zellbytes(m->seite);
+        delete[] m->bits;
+        m->bits = new (std::nothrow) uint64_t[woerter];
+        m->seite = 0;
+        if (m->bits == nullptr) return;  // no mask then: the search goes on without
+        bytes += woerter * 8;
+    }
+    const zugabe zu = zugabevon(ursprungweite(S));
+    const double so[3] = {S.x, S.y, S.z};
+    // Boxes this close to the plane through S on a face's axis count as across it: a hit
+    // reported a hair behind S goes with every direction.
+    const double nah = 1e-4 * (1 + std::max({std::fabs(so[0]), std::fabs(so[1]), std::fabs(so[2])}));
+    const uint32_t B = BREITE;
+    const double beta = (1.0 / seite + 2e-6) * std::sqrt(2.0), sb = std::sin(beta), cb = std::cos(beta);
+    // A leaf whose cells span more than half a face is one of the large ones.
+    const uint64_t grossflaeche = uint64_t(seite) * seite / 2;
+    // The cells of each leaf on each face, worked out by the first pass over the leaves and
+    // read by the others.
+    struct fleck {
+        uint32_t sp[2], ze[2];
+        bool da;
+    };
+    std::vector<fleck> flecke;
+    bool erstmals = true;
+    // Every leaf with its box grown by the origin's margin, and the cells of each face it may be
+    // seen in: fn(group, place, face, columns, rows, cones, number of cones); the large ones
+    // only to gross(group, place), and the cells of the others to flaeche(number of cells).
+    auto blaetterdurch = [&](auto fn, auto gross, auto flaeche) {
+        size_t lauf = 0;
+        for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
+            const gruppe& gr = gruppen[g];
+            float p = zu.um(gruppenrand[g]);
+            for (uint32_t j = 0; j < B; j++) {
+                if (!istblatt(gr.kind[j])) continue;
+                double lo[3], hi[3];
+                for (int a = 0; a < 3; a++) {
+                    lo[a] = static_cast<double>(gr.lo[a][j]) - p;
+                    hi[a] = static_cast<double>(gr.hi[a][j]) + p;
+                }
+                if (erstmals) {
+                    for (int f = 0; f < 6; f++) {
+                        fleck x;
+                        x.da = flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, x.sp, x.ze);
+                        flecke.push_back(x);
+                    }
+                }
+                const fleck* fl = &flecke[lauf];
+                lauf += 6;
+                uint64_t zellen = 0;
+                for (int f = 0; f < 6; f++)
+                    if (fl[f].da) zellen += uint64_t(fl[f].sp[1] - fl[f].sp[0] + 1) * (fl[f].ze[1] - fl[f].ze[0] + 1);
+                if (zellen > grossflaeche) {
+                    gross(g, j);
+                    continue;
+                }
+                flaeche(zellen);
+                // A leaf of spheres seen from outside covers only the cells that its cones of
+                // directions reach; anything else its box's cells.
+                kegel k[8];
+                uint32_t kegelzahl = 0;
+                uint32_t erster = blatterster(gr.kind[j]), n = blattzahl(gr.kind[j]);
+                for (uint32_t e = erster; e < erster + n; e++) {
+                    const obj* o = eintraege[e].o;
+                    const sphere* s = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;
+                    if (s == nullptr || !k[kegelzahl].setze(s, p, so, nah)) {
+                        kegelzahl = 0;
+                        break;
+                    }
+                    kegelzahl++;
+                }
+                for (int f = 0; f < 6; f++)
+                    if (fl[f].da) fn(g, j, f, fl[f].sp, fl[f].ze, k, kegelzahl);
+            }
+        }
+    };
+    auto nichts = [](auto...) {};
+    // The cost of the mask, counted first: with many large leaves, or cells of the others
+    // beyond a few per object, the mask would hardly ever spare a ray the hierarchy but cost
+    // more than many rays to build. Then the origin goes without.
+    uint64_t zellen = 0;
+    m->grossezahl = 0;
+    bool zuviel = false;
+    blaetterdurch(nichts,
+                  [&](uint32_t g, uint32_t j) {
+                      if (m->grossezahl < maske::GROSSE)
+                          m->grosse[m->grossezahl++] = blattort(g, j);
+                      else
+                          zuviel = true;
+                  },
+                  [&](uint64_t n) { zellen += n; });
+    erstmals = false;
+    spitze = std::max(spitze, bytes + flecke.capacity() * sizeof(fleck));
+    if (zuviel || zellen > 64 * static_cast<uint64_t>(eintragzahl) + 6 * static_cast<uint64_t>(seite) * seite) {
+        bytes -= zellbytes(seite);
+        delete[] m->bits;
+        m->bits = nullptr;
+        m->seite = 0;
+        m->grossezahl = 0;
+        return;
+    }
+    m->seite = seite;
+    std::memcpy(m->s, &S, sizeof m->s);
+    m->alter = ++uhr;
+    bauten++;
+    std::fill(m->bits, m->bits + woerter, uint64_t(0));
+    blaetterdurch([&](uint32_t, uint32_t, int f, const uint32_t* sp, const uint32_t* ze, const kegel* k,
+                      uint32_t kegelzahl) {
+        for (uint32_t z = ze[0]; z <= ze[1]; z++) {
+            uint64_t zeile = (static_cast<uint64_t>(f) * seite + z) * seite;
+            if (kegelzahl > 0) {
+                for (uint32_t u = sp[0]; u <= sp[1]; u++) {
+                    bool ja = false;
+                    for (uint32_t c = 0; c < kegelzahl && !ja; c++) ja = k[c].trifft(f, u, z, seite, sb, cb);
+                    if (ja) m->bits[(zeile + u) >> 6] |= uint64_t(1) << ((zeile + u) & 63);
+                }
+                continue;
+            }
+            for (uint64_t i = zeile + sp[0]; i <= zeile + sp[1];) {
+                uint64_t ende = std::min(zeile + sp[1], (i | 63));
+                uint64_t breite = ende - i + 1;
+                uint64_t lauf = breite == 64 ? ~uint64_t(0) : ((uint64_t(1) << breite) - 1) << (i & 63);
+                m->bits[i >> 6] |= lauf;
+                i = ende + 1;
+            }
+        }
+    }, nichts, nichts);
+    // The leaves per coarse cell, counted, then placed; left out when they would hold more than a
+    // few entries per object.
+    const uint32_t gs = seite / maske::GROB;
+    const size_t grobzahl = 6 * static_cast<size_t>(gs) * gs;
+    uint32_t* anfang = new (std::nothrow) uint32_t[grobzahl + 1];
+    if (anfang == nullptr) return;
+    std::fill(anfang, anfang + grobzahl + 1, 0u);
+    auto rechteck = [&](int f, const uint32_t* sp, const uint32_t* ze, auto fn) {
+        for (uint32_t z = ze[0] / maske::GROB; z <= ze[1] / maske::GROB; z++)
+            for (uint32_t u = sp[0] / maske::GROB; u <= sp[1] / maske::GROB; u++)
+                fn((static_cast<uint64_t>(f) * gs + z) * gs + u);
+    };
+    const uint64_t grenze = 8 * static_cast<uint64_t>(eintragzahl) + 4096;
+    uint64_t summe = 0;
+    blaetterdurch([&](uint32_t, uint32_t, int f, const uint32_t* sp, const uint32_t* ze, const kegel*,
+                      uint32_t) {
+        rechteck(f, sp, ze, [&](uint64_t c) {
+            anfang[c]++;
+            summe++;
+        });
+    }, nichts, nichts);
+    maske::listenblatt* liste =
+        summe <= grenze ? new (std::nothrow) maske::listenblatt[summe > 0 ? summe : 1] : nullptr;
+    if (liste == nullptr) {
+        delete[] anfang;
+        return;
+    }
+    // Each count becomes the end of its list; filling from the back leaves the starts.
+    uint32_t lauf = 0;
+    for (size_t c = 0; c < grobzahl; c++) {
+        lauf += anfang[c];
+        anfang[c] = lauf;
+    }
+    anfang[grobzahl] = lauf;
+    blaetterdurch([&](uint32_t g, uint32_t j, int f, const uint32_t* sp, const uint32_t* ze, const kegel*,
+                      uint32_t) {
+        rechteck(f, sp, ze, [&](uint64_t c) { liste[--anfang[c]].ort = blattort(g, j); });
+    }, nichts, nichts);
+    // Each list nearest first, by the distance from S to the leaf's grown box, so that a search
+    // can stop at the first leaf beyond its best hit.
+    // A hit in the box is no nearer than the box, less the rounding of the hit point (Margins, 5).
+    const float sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
+    std::vector<std::pair<float, uint32_t>> reihe;
+    for (size_t c = 0; c < grobzahl; c++) {
+        reihe.clear();
+        for (uint32_t i = anfang[c]; i < anfang[c + 1]; i++) {
+            blattort o = liste[i].ort;
+            float p = zu.um(gruppenrand[o.gruppe()]);
+            reihe.emplace_back(blattabstand(S, gruppen[o.gruppe()], o.platz(), p), o.wort);
+        }
+        std::sort(reihe.begin(), reihe.end());
+        for (size_t i = 0; i < reihe.size(); i++) {
+            maske::listenblatt& e = liste[anfang[c] + i];
+            e.ort.wort = reihe[i].second;
+            e.rand = zu.um(gruppenrand[e.ort.gruppe()]);
+            e.grenze = reihe[i].first * (1 - 1e-5f) - 1e-5f * sbetrag;
+        }
+    }
+    m->anfang = anfang;
+    m->blaetter = liste;
+    bytes += listenbytes(*m);
+    spitze = std::max(spitze, bytes);
+}
+
+bool suchbaum::maskefuer(vector S) {
+    if (innen->eintragzahl == 0) return false;
+    suchdaten::maske* m = &innen->masken[0];
+    for (suchdaten::maske& x : innen->masken)
+        if (x.alter < m->alter) m = &x;
+    innen->maskebauen(m, S);
+    return m->seite != 0;
+}
+
+unsigned suchbaum::masken() const {
+    unsigned n = 0;
+    for (const suchdaten::maske& m : innen->masken) n += m.seite != 0;
+    return n;
+}

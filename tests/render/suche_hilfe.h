@@ -1,0 +1,72 @@
+// What the tests of the search index share: a generator of their own, scene objects made in
+// place, and an octree with its index put in place of ptree and psuche while a test runs.
+#ifndef QUOLVE_TESTS_RENDER_SUCHE_HILFE_H
+#define QUOLVE_TESTS_RENDER_SUCHE_HILFE_H
+
+#include <gtest/gtest.h>
+
+#include "geometry/polygon.h"
+#include "geometry/sphere.h"
+#include "geometry/tree.h"
+#include "render/ray.h"
+#include "render/suche.h"
+
+namespace suchhilfe {
+
+// A small generator of its own, so that the cases do not depend on the library's.
+struct Wuerfel {
+    unsigned z;
+    float gleich(float a, float b) {
+        z = z * 1103515245u + 12345u;
+        return a + (b - a) * static_cast<float>((z >> 8) & 0xffffff) / 16777216.0f;
+    }
+};
+
+inline obj* anhaengen(obj** kopf, obj** ende, unsigned char typ) {
+    obj* o = new obj(*ende, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, nullptr, typ, 0);
+    if (*kopf == nullptr) *kopf = o;
+    *ende = o;
+    return o;
+}
+
+inline obj* kugel(obj** kopf, obj** ende, vector c, float r) {
+    obj* o = anhaengen(kopf, ende, 1);
+    static_cast<sphere*>(o->geometrie)->setsphere(c, r, 0, 0);
+    return o;
+}
+
+inline void viereck(obj** kopf, obj** ende, vector a, vector b, vector c, vector d) {
+    static_cast<polygon*>(anhaengen(kopf, ende, 0)->geometrie)->set(&a, &b, &c, &d);
+}
+
+// The octree of a list and its index as ptree and psuche; the ones before come back at the end.
+class Eigenbaum : public ::testing::Test {
+protected:
+    void bauen(obj* kopf) {
+        altbaum = ptree;
+        altsuche = psuche;
+        ptree = new tree(vector(0, 0, 0), vector(0, 0, 0), kopf);
+        psuche = new suchbaum(ptree);
+    }
+    void TearDown() override {
+        if (ptree == altbaum) return;
+        delete psuche;
+        delete ptree;
+        ptree = altbaum;
+        psuche = altsuche;
+    }
+    // The nearest object along S + tD through the index (mit) or the walk.
+    obj* erstes(bool mit, vector S, vector D, vector* P, vector* N, float* d) {
+        suchbaum* index = psuche;
+        if (!mit) psuche = nullptr;
+        obj* o = pray.show_trace(ptree, S, D, P, N, d);
+        psuche = index;
+        return o;
+    }
+    tree* altbaum = nullptr;
+    suchbaum* altsuche = nullptr;
+};
+
+}  // namespace suchhilfe
+
+#endif
