@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "geometry/obj.h"
-#include "geometry/tree.h"  // the octree, and the index (psuche) beside it
+#include "geometry/tree.h"
 #include "render/ray.h"
+#include "render/suche.h"
 #include "scene/world.h"
 #include "support/weltbau.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 // The index of the world's octree and the two searches compared: the only lines that know how
 // the index is reached.
-bool indexda() { return psuche != nullptr && psuche->wurzel == ptree; }
+bool indexda() { return psuche != nullptr && psuche->von(ptree); }
 obj* indexsuche(vector S, vector D, vector* P, vector* N, float* d) {
     return pray.show_trace(ptree, S, D, P, N, d);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/suche.h"
 #include "support/szene.h"
 
 namespace {
@@ -115,7 +116,9 @@ TEST_F(SucheVierecke, DartsBowTiesAndBentQuadsAsTheWalk) {
         baue(erster);
         psuche = new suchbaum(ptree);
         EXPECT_EQ(abweichungen(ziele), 0) << "seed " << seed;
-        delete ptree;  // and the index with it
+        delete psuche;
+        psuche = nullptr;
+        delete ptree;
         ptree = nullptr;
     }
 }
