@@ -26,11 +26,8 @@ void save(xdrive::Screen& scr, const Rect& knopf, const std::string& name) {
 }
 
 bool waitFile(const TempDir& dir, const std::string& name, size_t size) {
-    for (int k = 0; k < 100; ++k) {
-        if (dir.exists(name) && dir.read(name).size() == size) return true;
-        xdrive::pause(100);
-    }
-    return false;
+    return xdrive::waitFor(name + " of " + std::to_string(size) + " bytes",
+                           [&] { return dir.exists(name) && dir.read(name).size() == size; });
 }
 
 size_t count(const std::string& text, const std::string& part) {
@@ -142,9 +139,11 @@ TEST(Window, SaveBeyondThePictureNoticeAndMenuEnde) {
     // Select the whole text with four clicks and read it back.
     xdrive::run("xdotool mousemove " + std::to_string(nr.x + 100) + " " + std::to_string(nr.y + 60) +
                 " click --repeat 4 --delay 80 1");
-    xdrive::pause(300);
-    const std::string text = scr.primary();
-    EXPECT_NE(text.find("Diese Kopie wird benutzt von:\n" + window::username() + "\n"), std::string::npos) << text;
+    const std::string name = "Diese Kopie wird benutzt von:\n" + window::username() + "\n";
+    std::string text;
+    EXPECT_TRUE(xdrive::waitFor("the notice's text with the user's name as the selection",
+                                [&] { return (text = scr.primary()).find(name) != std::string::npos; }))
+        << text;
     // Its OK button is the lowest wide child.
     Rect ok;
     for (const auto& d : scr.descendants(notice))
@@ -152,8 +151,19 @@ TEST(Window, SaveBeyondThePictureNoticeAndMenuEnde) {
     xdrive::click(ok);
     EXPECT_TRUE(scr.waitGone("helpfiledialog"));
 
+    // The menu pulls down below its button; Return then chooses its only entry.
+    const std::vector<Window> vorher = scr.all();
     xdrive::click(knopf[ENDE]);
-    xdrive::pause(300);
+    const Rect& e = knopf[ENDE];
+    ASSERT_TRUE(xdrive::waitFor("the menu below \"Ende\"", [&] {
+        for (Window m : scr.all()) {
+            const Rect r = scr.place(m, DefaultRootWindow(scr.display()));
+            if (std::find(vorher.begin(), vorher.end(), m) == vorher.end() && r.x <= e.x + 2 && r.x + r.w > e.x + 2 &&
+                r.y >= e.y + e.h - 2 && r.y <= e.y + e.h + 2)
+                return true;
+        }
+        return false;
+    }));
     xdrive::keys("Return");
     EXPECT_EQ(q.wait(), 0);
 }
@@ -189,7 +199,7 @@ TEST(Window, DispatcherNamesTheMethodOfTheSettings) {
         ASSERT_NE(scr.display(), nullptr);
         ASSERT_NE(scr.waitTop("quolve"), 0u) << c.wort;
         // SIGTERM is handled once the start-up report is out.
-        for (int k = 0; k < 100 && q.out().find("Ende:  ") == std::string::npos; ++k) xdrive::pause(100);
+        ASSERT_TRUE(q.waitOut("Ende:  ")) << c.wort << "\n" << q.out();
         q.signal(SIGTERM);
         EXPECT_EQ(q.wait(), 0) << c.wort;
         EXPECT_NE(q.out().find(c.zeile), std::string::npos) << c.wort << "\n" << q.out();
