@@ -70,12 +70,6 @@ struct Fenster {
         q->signal(SIGTERM);
         EXPECT_EQ(q->wait(), 0);
     }
-    // Puts the pointer over dialog d, so that the keys typed next go there.
-    void zeige(Window d) const {
-        Rect r = scr.place(d, DefaultRootWindow(scr.display()));
-        xdrive::moveTo(r.x + r.w / 2, r.y + r.h / 2);
-        ASSERT_TRUE(xdrive::waitFor("the pointer over the dialog", [&] { return scr.pointerIn(d); }));
-    }
 };
 
 // The notice's OK button: its lowest wide child.
@@ -113,14 +107,14 @@ TEST(Dialogs, TwoSaveDialogsCloseOlderFirst) {
     ASSERT_NO_FATAL_FAILURE(f.zwei(SICHERN, name, &alt, &neu));
 
     // OK of the older one with a name saves and closes that one.
-    ASSERT_NO_FATAL_FAILURE(f.zeige(alt));
+    ASSERT_TRUE(f.scr.pointAt(alt));
     xdrive::type("alt.qv");
     xdrive::keys("Return");
     EXPECT_TRUE(f.zu(name, alt)) << "the older save dialog stays";
     EXPECT_TRUE(f.offen(name, neu)) << "the newer save dialog went instead";
     EXPECT_EQ(f.dir.read("alt.qv").size(), 8u + 3u);
     // Cancel of the newer one.
-    ASSERT_NO_FATAL_FAILURE(f.zeige(neu));
+    ASSERT_TRUE(f.scr.pointAt(neu));
     xdrive::keys("Escape");
     EXPECT_TRUE(f.zu(name, neu));
     EXPECT_EQ(f.scr.top("errorbox_popup"), 0u);
@@ -184,7 +178,7 @@ TEST(Dialogs, UmlautsOfTheSaveHelpAreDrawn) {
     ASSERT_NO_FATAL_FAILURE(f.start());
     Window fs = f.oeffne(SICHERN, "filesaveas_popup");
     ASSERT_NE(fs, 0u);
-    ASSERT_NO_FATAL_FAILURE(f.zeige(fs));
+    ASSERT_TRUE(f.scr.pointAt(fs));
     xdrive::keys("F1");  // the dialog's help
     Window info = f.scr.waitTop("infobox_popup");
     ASSERT_NE(info, 0u);

@@ -15,8 +15,7 @@ void save(xdrive::Screen& scr, const Rect& knopf, const std::string& name) {
     xdrive::click(knopf);
     Window fs = scr.waitTop("filesaveas_popup");
     ASSERT_NE(fs, 0u);
-    Rect r = scr.place(fs, DefaultRootWindow(scr.display()));
-    xdrive::moveTo(r.x + r.w / 2, r.y + r.h / 2);
+    ASSERT_TRUE(scr.pointAt(fs));
     if (name.empty())
         xdrive::run("xdotool key End && xdotool key --repeat 100 --delay 5 BackSpace");
     else
@@ -68,7 +67,7 @@ TEST(Window, PictureTestPatternsNewFrameSaveAndErrorDialog) {
     EXPECT_EQ(xdrive::waitPicture(w, area, window::picture(f2, 2)), 0) << "second frame";
 
     // The render rectangle in screen pixels, every logical pixel a 2 x 2 block.
-    save(scr, knopf[SICHERN], "bild.qv");
+    ASSERT_NO_FATAL_FAILURE(save(scr, knopf[SICHERN], "bild.qv"));
     ASSERT_TRUE(waitFile(dir, "bild.qv", 8 + 3 * 72 * 48));
     const fixture::Qv b = fixture::parse(dir.read("bild.qv"));
     EXPECT_EQ(b.x1, 4);
@@ -80,11 +79,10 @@ TEST(Window, PictureTestPatternsNewFrameSaveAndErrorDialog) {
             for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(b.at(x, y)[ch], f2.at(x / 2, y / 2)[ch]) << x << "," << y;
     EXPECT_EQ(scr.top("errorbox_popup"), 0u);
 
-    save(scr, knopf[SICHERN], "");
+    ASSERT_NO_FATAL_FAILURE(save(scr, knopf[SICHERN], ""));
     Window fehler = scr.waitTop("errorbox_popup");
     ASSERT_NE(fehler, 0u);
-    Rect r = scr.place(fehler, DefaultRootWindow(scr.display()));
-    xdrive::moveTo(r.x + r.w / 2, r.y + r.h / 2);
+    ASSERT_TRUE(scr.pointAt(fehler));
     xdrive::keys("Return");  // its only button, "Ende"
     EXPECT_EQ(q.wait(), 0);
 
@@ -120,7 +118,7 @@ TEST(Window, SaveBeyondThePictureNoticeAndMenuEnde) {
     EXPECT_EQ(xdrive::waitPicture(w, area, window::picture(f, 1)), 0);
 
     // The part of the rectangle outside the frame buffer is written black.
-    save(scr, knopf[SICHERN], "rand.qv");
+    ASSERT_NO_FATAL_FAILURE(save(scr, knopf[SICHERN], "rand.qv"));
     ASSERT_TRUE(waitFile(dir, "rand.qv", 8 + 3 * 20 * 20));
     const fixture::Qv b = fixture::parse(dir.read("rand.qv"));
     EXPECT_EQ(b.x1, 30);

@@ -27,8 +27,7 @@ TEST(Window, PrivateMapInformationDialogPictureAndSigterm) {
         return XGetWindowAttributes(scr.display(), w, &a) && a.colormap != standard;
     }));
 
-    Rect r = scr.place(info, DefaultRootWindow(scr.display()));
-    xdrive::moveTo(r.x + r.w / 2, r.y + r.h / 2);
+    ASSERT_TRUE(scr.pointAt(info));
     xdrive::keys("Return");
     EXPECT_TRUE(scr.waitGone("infobox_popup"));
 

@@ -174,14 +174,17 @@ public:
     bool waitGone(const std::string& name) const {
         return waitFor("the window \"" + name + "\" to go", [&] { return top(name) == 0; });
     }
-    // Whether the pointer stands inside the top-level window w.
-    bool pointerIn(Window w) const {
-        Window root, child;
-        int rx, ry, x, y;
-        unsigned mask;
-        XWindowAttributes a;
-        return XQueryPointer(d_, w, &root, &child, &rx, &ry, &x, &y, &mask) && XGetWindowAttributes(d_, w, &a) &&
-               x >= 0 && y >= 0 && x < a.width && y < a.height;
+    // Moves the pointer to the middle of window w, so that the keys typed next go there.
+    bool pointAt(Window w) const {
+        const Rect r = place(w, DefaultRootWindow(d_));
+        run("xdotool mousemove " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2));
+        return waitFor("the pointer over the window", [&] {
+            Window root, child;
+            int rx, ry, x, y;
+            unsigned mask;
+            return XQueryPointer(d_, w, &root, &child, &rx, &ry, &x, &y, &mask) && x >= 0 && y >= 0 && x < r.w &&
+                   y < r.h;
+        });
     }
 
     // Every descendant of w with its place relative to w, in tree order.
@@ -298,7 +301,6 @@ inline Shot shoot(Window win) {
 inline void click(const Rect& r) {
     run("xdotool mousemove " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + " click 1");
 }
-inline void moveTo(int x, int y) { run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)); }
 inline void keys(const std::string& k) { run("xdotool key --delay 20 " + k); }
 inline void type(const std::string& t) { run("xdotool type --delay 20 '" + t + "'"); }
 
