@@ -23,8 +23,8 @@ std::string einstellungen(const std::string& methode, int p, int x2, int y2) {
 // scene, not of the machine: each square has a partner, so every ray tests all thousand of them (the
 // search cannot stop at the nearest); the z-buffer passes run once per square over the whole picture;
 // the radiosity solver gathers through all squares; and a pixel steps over about three texels, so
-// neighbouring pixels share no colour and the adaptive driver fills no blocks. At 640 x 480 every method
-// runs far beyond ten seconds here, the z-buffer preview being the shortest.
+// neighbouring pixels share no colour and the adaptive driver fills no blocks. At 640 x 480 the shortest,
+// the z-buffer preview, takes about 50 s here, the others over a minute; the test ends each at its start.
 void szene(const TempDir& dir) {
     std::mt19937 zufall(18);
     std::vector<uint8_t> palette(3 * 256), punkte(64 * 64);

@@ -42,7 +42,7 @@ namespace {
 
 const char* const NAMEN[4] = {"raytrace_1", "scene", "scene_kameras", "star_erg"};
 
-// Seconds after which a child counts as hung: a hundred times what an input takes under the sanitizers.
+// Seconds after which a child counts as hung: some hundred times the longest input under the sanitizers.
 const unsigned FRIST = 20;
 
 std::string gueltig[4];
