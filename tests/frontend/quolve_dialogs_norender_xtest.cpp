@@ -38,23 +38,20 @@ struct Fenster {
     Window oeffne(int k, const std::string& name) {
         const std::vector<Window> vorher = scr.tops(name);
         xdrive::click(knopf[static_cast<size_t>(k)]);
-        for (int n = 0; n < 100; ++n) {
+        Window neu = 0;
+        xdrive::waitFor("a new window \"" + name + "\"", [&] {
             for (Window d : scr.tops(name))
-                if (std::find(vorher.begin(), vorher.end(), d) == vorher.end()) return d;
-            xdrive::pause(100);
-        }
-        return 0;
+                if (std::find(vorher.begin(), vorher.end(), d) == vorher.end()) neu = d;
+            return neu != 0;
+        });
+        return neu;
     }
     bool offen(const std::string& name, Window d) const {
         const std::vector<Window> t = scr.tops(name);
         return std::find(t.begin(), t.end(), d) != t.end();
     }
     bool zu(const std::string& name, Window d) const {
-        for (int n = 0; n < 50; ++n) {
-            if (!offen(name, d)) return true;
-            xdrive::pause(100);
-        }
-        return false;
+        return xdrive::waitFor("the window \"" + name + "\" to close", [&] { return !offen(name, d); });
     }
     // Opens two dialogs called name with menu button k, the older moved off the menu bar (where the
     // notice opens) and off the newer one.
@@ -62,18 +59,16 @@ struct Fenster {
         *alt = oeffne(k, name);
         ASSERT_NE(*alt, 0u);
         xdrive::run("xdotool windowmove " + std::to_string(*alt) + " 650 550");
-        xdrive::pause(300);
+        ASSERT_TRUE(xdrive::waitFor("the older \"" + name + "\" at 650, 550", [&] {
+            const Rect r = scr.place(*alt, DefaultRootWindow(scr.display()));
+            return r.x == 650 && r.y == 550;
+        }));
         *neu = oeffne(k, name);
         ASSERT_NE(*neu, 0u);
     }
     void ende() {
         q->signal(SIGTERM);
         EXPECT_EQ(q->wait(), 0);
-    }
-    void zeige(Window d) const {
-        Rect r = scr.place(d, DefaultRootWindow(scr.display()));
-        xdrive::moveTo(r.x + r.w / 2, r.y + r.h / 2);
-        xdrive::pause(200);
     }
 };
 
@@ -90,7 +85,7 @@ Rect okknopf(const xdrive::Screen& scr, Window notice) {
 
 TEST(Dialogs, TwoNoticesCloseOlderFirst) {
     Fenster f;
-    f.start();
+    ASSERT_NO_FATAL_FAILURE(f.start());
     const std::string name = "helpfiledialog";
     Window alt = 0, neu = 0;
     ASSERT_NO_FATAL_FAILURE(f.zwei(LIZENZ, name, &alt, &neu));
@@ -106,20 +101,20 @@ TEST(Dialogs, TwoNoticesCloseOlderFirst) {
 
 TEST(Dialogs, TwoSaveDialogsCloseOlderFirst) {
     Fenster f;
-    f.start();
+    ASSERT_NO_FATAL_FAILURE(f.start());
     const std::string name = "filesaveas_popup";
     Window alt = 0, neu = 0;
     ASSERT_NO_FATAL_FAILURE(f.zwei(SICHERN, name, &alt, &neu));
 
     // OK of the older one with a name saves and closes that one.
-    f.zeige(alt);
+    ASSERT_TRUE(f.scr.pointAt(alt));
     xdrive::type("alt.qv");
     xdrive::keys("Return");
     EXPECT_TRUE(f.zu(name, alt)) << "the older save dialog stays";
     EXPECT_TRUE(f.offen(name, neu)) << "the newer save dialog went instead";
     EXPECT_EQ(f.dir.read("alt.qv").size(), 8u + 3u);
     // Cancel of the newer one.
-    f.zeige(neu);
+    ASSERT_TRUE(f.scr.pointAt(neu));
     xdrive::keys("Escape");
     EXPECT_TRUE(f.zu(name, neu));
     EXPECT_EQ(f.scr.top("errorbox_popup"), 0u);
@@ -180,19 +175,22 @@ bool steht(const xdrive::Shot& s, const Glyphen& g) {
 
 TEST(Dialogs, UmlautsOfTheSaveHelpAreDrawn) {
     Fenster f;
-    f.start();
+    ASSERT_NO_FATAL_FAILURE(f.start());
     Window fs = f.oeffne(SICHERN, "filesaveas_popup");
     ASSERT_NE(fs, 0u);
-    f.zeige(fs);
+    ASSERT_TRUE(f.scr.pointAt(fs));
     xdrive::keys("F1");  // the dialog's help
     Window info = f.scr.waitTop("infobox_popup");
     ASSERT_NE(info, 0u);
-    xdrive::pause(500);
-    const xdrive::Shot s = xdrive::shoot(info);
-    ASSERT_GT(s.w, 0);
     const Glyphen koennen = glyphen(f.scr.display(), "Hier k\xf6nnen Sie");
     ASSERT_GT(koennen.w, 0) << "no font \"fixed\"";
-    EXPECT_TRUE(steht(s, koennen));
+    // The help is drawn once the dialog has handled its first expose.
+    xdrive::Shot s;
+    EXPECT_TRUE(xdrive::waitFor("the help text drawn in its dialog", [&] {
+        s = xdrive::shoot(info);
+        return steht(s, koennen);
+    }, xdrive::DEADLINE, 250));
+    ASSERT_GT(s.w, 0);
     // The check itself tells the letters apart: the UTF-8 bytes drawn one by one are not there.
     EXPECT_FALSE(steht(s, glyphen(f.scr.display(), "Hier k\xc3\xb6nnen Sie")));
 

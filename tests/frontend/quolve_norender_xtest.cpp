@@ -15,8 +15,7 @@ void save(xdrive::Screen& scr, const Rect& knopf, const std::string& name) {
     xdrive::click(knopf);
     Window fs = scr.waitTop("filesaveas_popup");
     ASSERT_NE(fs, 0u);
-    Rect r = scr.place(fs, DefaultRootWindow(scr.display()));
-    xdrive::moveTo(r.x + r.w / 2, r.y + r.h / 2);
+    ASSERT_TRUE(scr.pointAt(fs));
     if (name.empty())
         xdrive::run("xdotool key End && xdotool key --repeat 100 --delay 5 BackSpace");
     else
@@ -26,11 +25,8 @@ void save(xdrive::Screen& scr, const Rect& knopf, const std::string& name) {
 }
 
 bool waitFile(const TempDir& dir, const std::string& name, size_t size) {
-    for (int k = 0; k < 100; ++k) {
-        if (dir.exists(name) && dir.read(name).size() == size) return true;
-        xdrive::pause(100);
-    }
-    return false;
+    return xdrive::waitFor(name + " of " + std::to_string(size) + " bytes",
+                           [&] { return dir.exists(name) && dir.read(name).size() == size; });
 }
 
 size_t count(const std::string& text, const std::string& part) {
@@ -71,7 +67,7 @@ TEST(Window, PictureTestPatternsNewFrameSaveAndErrorDialog) {
     EXPECT_EQ(xdrive::waitPicture(w, area, window::picture(f2, 2)), 0) << "second frame";
 
     // The render rectangle in screen pixels, every logical pixel a 2 x 2 block.
-    save(scr, knopf[SICHERN], "bild.qv");
+    ASSERT_NO_FATAL_FAILURE(save(scr, knopf[SICHERN], "bild.qv"));
     ASSERT_TRUE(waitFile(dir, "bild.qv", 8 + 3 * 72 * 48));
     const fixture::Qv b = fixture::parse(dir.read("bild.qv"));
     EXPECT_EQ(b.x1, 4);
@@ -83,11 +79,10 @@ TEST(Window, PictureTestPatternsNewFrameSaveAndErrorDialog) {
             for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(b.at(x, y)[ch], f2.at(x / 2, y / 2)[ch]) << x << "," << y;
     EXPECT_EQ(scr.top("errorbox_popup"), 0u);
 
-    save(scr, knopf[SICHERN], "");
+    ASSERT_NO_FATAL_FAILURE(save(scr, knopf[SICHERN], ""));
     Window fehler = scr.waitTop("errorbox_popup");
     ASSERT_NE(fehler, 0u);
-    Rect r = scr.place(fehler, DefaultRootWindow(scr.display()));
-    xdrive::moveTo(r.x + r.w / 2, r.y + r.h / 2);
+    ASSERT_TRUE(scr.pointAt(fehler));
     xdrive::keys("Return");  // its only button, "Ende"
     EXPECT_EQ(q.wait(), 0);
 
@@ -123,7 +118,7 @@ TEST(Window, SaveBeyondThePictureNoticeAndMenuEnde) {
     EXPECT_EQ(xdrive::waitPicture(w, area, window::picture(f, 1)), 0);
 
     // The part of the rectangle outside the frame buffer is written black.
-    save(scr, knopf[SICHERN], "rand.qv");
+    ASSERT_NO_FATAL_FAILURE(save(scr, knopf[SICHERN], "rand.qv"));
     ASSERT_TRUE(waitFile(dir, "rand.qv", 8 + 3 * 20 * 20));
     const fixture::Qv b = fixture::parse(dir.read("rand.qv"));
     EXPECT_EQ(b.x1, 30);
@@ -142,9 +137,11 @@ TEST(Window, SaveBeyondThePictureNoticeAndMenuEnde) {
     // Select the whole text with four clicks and read it back.
     xdrive::run("xdotool mousemove " + std::to_string(nr.x + 100) + " " + std::to_string(nr.y + 60) +
                 " click --repeat 4 --delay 80 1");
-    xdrive::pause(300);
-    const std::string text = scr.primary();
-    EXPECT_NE(text.find("Diese Kopie wird benutzt von:\n" + window::username() + "\n"), std::string::npos) << text;
+    const std::string name = "Diese Kopie wird benutzt von:\n" + window::username() + "\n";
+    std::string text;
+    EXPECT_TRUE(xdrive::waitFor("the notice's text with the user's name as the selection",
+                                [&] { return (text = scr.primary()).find(name) != std::string::npos; }))
+        << text;
     // Its OK button is the lowest wide child.
     Rect ok;
     for (const auto& d : scr.descendants(notice))
@@ -152,8 +149,19 @@ TEST(Window, SaveBeyondThePictureNoticeAndMenuEnde) {
     xdrive::click(ok);
     EXPECT_TRUE(scr.waitGone("helpfiledialog"));
 
+    // The menu pulls down below its button; Return then chooses its only entry.
+    const std::vector<Window> vorher = scr.all();
     xdrive::click(knopf[ENDE]);
-    xdrive::pause(300);
+    const Rect& e = knopf[ENDE];
+    ASSERT_TRUE(xdrive::waitFor("the menu below \"Ende\"", [&] {
+        for (Window m : scr.all()) {
+            const Rect r = scr.place(m, DefaultRootWindow(scr.display()));
+            if (std::find(vorher.begin(), vorher.end(), m) == vorher.end() && r.x <= e.x + 2 && r.x + r.w > e.x + 2 &&
+                r.y >= e.y + e.h - 2 && r.y <= e.y + e.h + 2)
+                return true;
+        }
+        return false;
+    }));
     xdrive::keys("Return");
     EXPECT_EQ(q.wait(), 0);
 }
@@ -189,7 +197,7 @@ TEST(Window, DispatcherNamesTheMethodOfTheSettings) {
         ASSERT_NE(scr.display(), nullptr);
         ASSERT_NE(scr.waitTop("quolve"), 0u) << c.wort;
         // SIGTERM is handled once the start-up report is out.
-        for (int k = 0; k < 100 && q.out().find("Ende:  ") == std::string::npos; ++k) xdrive::pause(100);
+        ASSERT_TRUE(q.waitOut("Ende:  ")) << c.wort << "\n" << q.out();
         q.signal(SIGTERM);
         EXPECT_EQ(q.wait(), 0) << c.wort;
         EXPECT_NE(q.out().find(c.zeile), std::string::npos) << c.wort << "\n" << q.out();

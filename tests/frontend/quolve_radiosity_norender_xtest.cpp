@@ -42,21 +42,20 @@ TEST(Radiosity, DispatcherRendersTheRadiosityMethods) {
         ASSERT_TRUE(scr.findBySize(w, 40, 30, &area));
         // The square's centre: neither the background nor black.
         std::vector<int> farbe;
-        for (int k = 0; k < 80; ++k) {
+        xdrive::waitFor("the lit square in the window", [&] {
             xdrive::Shot s = xdrive::shoot(w);
-            if (s.w > area.x + 20 && s.h > area.y + 15) {
-                const unsigned char* p = s.at(area.x + 20, area.y + 15);
-                farbe = {p[0], p[1], p[2]};
-                if (farbe != std::vector<int>{0, 0, 255} && farbe != std::vector<int>{0, 0, 0}) break;
-            }
-            xdrive::pause(250);
-        }
+            if (s.w <= area.x + 20 || s.h <= area.y + 15) return false;
+            const unsigned char* p = s.at(area.x + 20, area.y + 15);
+            farbe = {p[0], p[1], p[2]};
+            return farbe != std::vector<int>{0, 0, 255} && farbe != std::vector<int>{0, 0, 0};
+        }, xdrive::DEADLINE, 250);
         ASSERT_EQ(farbe.size(), 3u);
         EXPECT_NE(farbe, (std::vector<int>{0, 0, 255}));
         EXPECT_NE(farbe, (std::vector<int>{0, 0, 0}));
         EXPECT_GT(farbe[0], 0);
 
-        for (int k = 0; k < 100 && q.out().find("Ende:  ") == std::string::npos; ++k) xdrive::pause(100);
+        // SIGTERM is handled once the start-up report is out.
+        ASSERT_TRUE(q.waitOut("Ende:  ")) << q.out();
         q.signal(SIGTERM);
         EXPECT_EQ(q.wait(), 0);
         const std::string out = q.out();

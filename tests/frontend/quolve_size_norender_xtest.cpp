@@ -18,7 +18,8 @@ TEST(Window, SidesOf32767PixelsOpen) {
         xdrive::Screen scr;
         ASSERT_NE(scr.display(), nullptr) << "no X display: the test harness must provide one";
         ASSERT_NE(scr.waitTop("quolve"), 0u) << q.err();
-        for (int k = 0; k < 200 && q.out().find("Ende:  ") == std::string::npos; ++k) xdrive::pause(100);
+        // SIGTERM is handled once the start-up report is out.
+        ASSERT_TRUE(q.waitOut("Ende:  ")) << q.out();
         q.signal(SIGTERM);
         EXPECT_EQ(q.wait(), 0) << q.err();
         EXPECT_NE(q.out().find("Raytrace " + std::to_string(g[0] * g[2]) + "x" + std::to_string(g[1] * g[2]) + "\n"),

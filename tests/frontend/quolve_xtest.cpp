@@ -19,13 +19,15 @@ TEST(Window, PrivateMapInformationDialogPictureAndSigterm) {
     ASSERT_NE(info, 0u) << q.err();
     Window w = scr.waitTop("quolve");
     ASSERT_NE(w, 0u);
-    // The window shows its pixels through the private map.
-    XWindowAttributes a;
-    XGetWindowAttributes(scr.display(), w, &a);
-    EXPECT_NE(a.colormap, DefaultColormap(scr.display(), DefaultScreen(scr.display())));
+    // The window shows its pixels through the private map, once the program has set it (the window
+    // may appear before that request reaches the server).
+    const Colormap standard = DefaultColormap(scr.display(), DefaultScreen(scr.display()));
+    EXPECT_TRUE(xdrive::waitFor("the private colour map on the window", [&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(scr.display(), w, &a) && a.colormap != standard;
+    }));
 
-    Rect r = scr.place(info, DefaultRootWindow(scr.display()));
-    xdrive::moveTo(r.x + r.w / 2, r.y + r.h / 2);
+    ASSERT_TRUE(scr.pointAt(info));
     xdrive::keys("Return");
     EXPECT_TRUE(scr.waitGone("infobox_popup"));
 

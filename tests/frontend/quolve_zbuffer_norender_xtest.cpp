@@ -66,7 +66,8 @@ TEST(Zbuffer, DispatcherRendersTheZBufferMethods) {
             EXPECT_NE(rgb(batch.at(20, 15)), rot);
         }
 
-        for (int k = 0; k < 100 && q.out().find("Ende:  ") == std::string::npos; ++k) xdrive::pause(100);
+        // SIGTERM is handled once the start-up report is out.
+        ASSERT_TRUE(q.waitOut("Ende:  ")) << q.out();
         q.signal(SIGTERM);
         EXPECT_EQ(q.wait(), 0);
         const std::string out = q.out();

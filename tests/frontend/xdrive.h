@@ -26,7 +26,25 @@
 
 namespace xdrive {
 
-inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// How long a window test waits for anything: far beyond what the slowest machine needs, so that
+// only a condition that never comes ends a wait.
+constexpr double DEADLINE = 30;
+
+// Polls cond every pollMs until it holds, or fails the test naming what did not come once
+// `seconds` have passed; returns whether it came. Every wait of the window tests goes through
+// here: they wait for the condition they need, never for a fixed time.
+inline bool waitFor(const std::string& what, const std::function<bool()>& cond, double seconds = DEADLINE,
+                    int pollMs = 100) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            ADD_FAILURE() << "waited " << seconds << " s for " << what << ": it did not come";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+    }
+    return true;
+}
 
 inline std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -74,19 +92,27 @@ public:
     }
     // Exit status, 128 + signal, or -1 when it has not ended within the time. Polled every 5 ms, so
     // that the moment of the end is known that closely.
-    int wait(int seconds = 20) {
-        for (int k = 0; k < seconds * 200 && status_ < 0; ++k) {
+    int wait(double seconds = DEADLINE) {
+        waitFor("the program to end", [this] {
             int st = 0;
-            if (waitpid(pid_, &st, WNOHANG) == pid_)
+            if (status_ < 0 && waitpid(pid_, &st, WNOHANG) == pid_)
                 status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            else
-                pause(5);
-        }
+            return status_ >= 0;
+        }, seconds, 5);
         return status_;
     }
     void signal(int sig) const { kill(pid_, sig); }
     std::string out() const { return slurp("quolve.out"); }
     std::string err() const { return slurp("quolve.err"); }
+    // Waits until the standard output (waitErr: standard error) holds text.
+    bool waitOut(const std::string& text, double seconds = DEADLINE) const {
+        return waitFor("\"" + text + "\" on standard output", [&] { return out().find(text) != std::string::npos; },
+                       seconds);
+    }
+    bool waitErr(const std::string& text, double seconds = DEADLINE) const {
+        return waitFor("\"" + text + "\" on standard error", [&] { return err().find(text) != std::string::npos; },
+                       seconds);
+    }
 
 private:
     pid_t pid_ = -1;
@@ -109,8 +135,8 @@ public:
     }
     Display* display() const { return d_; }
 
-    // Every viewable top-level window whose name is name, from the bottom of the stack up.
-    std::vector<Window> tops(const std::string& name) const {
+    // Every viewable top-level window, from the bottom of the stack up.
+    std::vector<Window> all() const {
         Window root = DefaultRootWindow(d_), parent, *kids = nullptr;
         unsigned n = 0;
         std::vector<Window> found;
@@ -118,14 +144,21 @@ public:
         if (!XQueryTree(d_, root, &root, &parent, &kids, &n)) return found;
         for (unsigned k = 0; k < n; ++k) {
             XWindowAttributes a;
-            if (!XGetWindowAttributes(d_, kids[k], &a) || a.map_state != IsViewable) continue;
+            if (XGetWindowAttributes(d_, kids[k], &a) && a.map_state == IsViewable) found.push_back(kids[k]);
+        }
+        if (kids) XFree(kids);
+        return found;
+    }
+    // Every viewable top-level window whose name is name, from the bottom of the stack up.
+    std::vector<Window> tops(const std::string& name) const {
+        std::vector<Window> found;
+        for (Window w : all()) {
             char* wn = nullptr;
-            if (XFetchName(d_, kids[k], &wn) && wn) {
-                if (name == wn) found.push_back(kids[k]);
+            if (XFetchName(d_, w, &wn) && wn) {
+                if (name == wn) found.push_back(w);
                 XFree(wn);
             }
         }
-        if (kids) XFree(kids);
         return found;
     }
     // A viewable top-level window whose name is name, or 0.
@@ -133,19 +166,25 @@ public:
         const std::vector<Window> w = tops(name);
         return w.empty() ? 0 : w.front();
     }
-    Window waitTop(const std::string& name, int seconds = 20) const {
-        for (int k = 0; k < seconds * 10; ++k) {
-            if (Window w = top(name)) return w;
-            pause(100);
-        }
-        return 0;
+    Window waitTop(const std::string& name) const {
+        Window w = 0;
+        waitFor("a window \"" + name + "\"", [&] { return (w = top(name)) != 0; });
+        return w;
     }
-    bool waitGone(const std::string& name, int seconds = 10) const {
-        for (int k = 0; k < seconds * 10; ++k) {
-            if (!top(name)) return true;
-            pause(100);
-        }
-        return false;
+    bool waitGone(const std::string& name) const {
+        return waitFor("the window \"" + name + "\" to go", [&] { return top(name) == 0; });
+    }
+    // Moves the pointer to the middle of window w, so that the keys typed next go there.
+    bool pointAt(Window w) const {
+        const Rect r = place(w, DefaultRootWindow(d_));
+        run("xdotool mousemove " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2));
+        return waitFor("the pointer over the window", [&] {
+            Window root, child;
+            int rx, ry, x, y;
+            unsigned mask;
+            return XQueryPointer(d_, w, &root, &child, &rx, &ry, &x, &y, &mask) && x >= 0 && y >= 0 && x < r.w &&
+                   y < r.h;
+        });
     }
 
     // Every descendant of w with its place relative to w, in tree order.
@@ -198,24 +237,19 @@ public:
         XConvertSelection(d_, XA_PRIMARY, XA_STRING, prop, me, CurrentTime);
         XFlush(d_);
         std::string text;
-        for (int k = 0; k < 100; ++k) {
-            XEvent ev;
-            if (XCheckTypedWindowEvent(d_, me, SelectionNotify, &ev)) {
-                if (ev.xselection.property != None) {
-                    Atom type;
-                    int format;
-                    unsigned long n, rest;
-                    unsigned char* data = nullptr;
-                    XGetWindowProperty(d_, me, prop, 0, 65536, True, AnyPropertyType, &type, &format, &n, &rest,
-                                       &data);
-                    if (data) {
-                        text.assign(reinterpret_cast<char*>(data), n);
-                        XFree(data);
-                    }
-                }
-                break;
+        XEvent ev;
+        if (waitFor("the answer to a request for the PRIMARY selection",
+                    [&] { return XCheckTypedWindowEvent(d_, me, SelectionNotify, &ev) != 0; }, DEADLINE, 20) &&
+            ev.xselection.property != None) {
+            Atom type;
+            int format;
+            unsigned long n, rest;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(d_, me, prop, 0, 65536, True, AnyPropertyType, &type, &format, &n, &rest, &data);
+            if (data) {
+                text.assign(reinterpret_cast<char*>(data), n);
+                XFree(data);
             }
-            pause(50);
         }
         XDestroyWindow(d_, me);
         return text;
@@ -267,35 +301,29 @@ inline Shot shoot(Window win) {
 inline void click(const Rect& r) {
     run("xdotool mousemove " + std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + " click 1");
 }
-inline void moveTo(int x, int y) { run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)); }
 inline void keys(const std::string& k) { run("xdotool key --delay 20 " + k); }
 inline void type(const std::string& t) { run("xdotool type --delay 20 '" + t + "'"); }
 
 // Polls a screenshot of win until the area a matches want(x, y) everywhere (each channel within 1);
 // returns the number of mismatching pixels of the last try.
-inline int waitPicture(Window win, const Rect& a, const std::function<std::vector<int>(int, int)>& want,
-                       int seconds = 20) {
+inline int waitPicture(Window win, const Rect& a, const std::function<std::vector<int>(int, int)>& want) {
     int bad = -1;
-    for (int k = 0; k < seconds * 4; ++k) {
+    waitFor("the expected picture in the drawing area", [&] {
         Shot s = shoot(win);
         bad = 0;
-        if (s.w < a.x + a.w || s.h < a.y + a.h) {
-            bad = a.w * a.h;
-        } else {
-            for (int y = 0; y < a.h; ++y)
-                for (int x = 0; x < a.w; ++x) {
-                    const unsigned char* p = s.at(a.x + x, a.y + y);
-                    std::vector<int> c = want(x, y);
-                    for (int ch = 0; ch < 3; ++ch)
-                        if (std::abs(p[ch] - c[static_cast<size_t>(ch)]) > 1) {
-                            ++bad;
-                            break;
-                        }
-                }
-        }
-        if (bad == 0) return 0;
-        pause(250);
-    }
+        if (s.w < a.x + a.w || s.h < a.y + a.h) return (bad = a.w * a.h) == 0;
+        for (int y = 0; y < a.h; ++y)
+            for (int x = 0; x < a.w; ++x) {
+                const unsigned char* p = s.at(a.x + x, a.y + y);
+                std::vector<int> c = want(x, y);
+                for (int ch = 0; ch < 3; ++ch)
+                    if (std::abs(p[ch] - c[static_cast<size_t>(ch)]) > 1) {
+                        ++bad;
+                        break;
+                    }
+            }
+        return bad == 0;
+    }, DEADLINE, 250);
     return bad;
 }
 

@@ -42,6 +42,9 @@ namespace {
 
 const char* const NAMEN[4] = {"raytrace_1", "scene", "scene_kameras", "star_erg"};
 
+// Seconds after which a child counts as hung: some hundred times the longest input under the sanitizers.
+const unsigned FRIST = 20;
+
 std::string gueltig[4];
 std::string verzeichnis;
 
@@ -86,7 +89,7 @@ void lauf(const uint8_t* data, size_t size) {
         close(leer);
         stdout = fopen("/dev/null", "w");
         stderr = stdout;
-        alarm(20);
+        alarm(FRIST);
         pwelt = new world;
         for (int n = 0; n < 3 && pwelt->step(1) != 0; n++) {
         }
@@ -99,9 +102,12 @@ void lauf(const uint8_t* data, size_t size) {
     if (WIFEXITED(st) && (WEXITSTATUS(st) == 0 || WEXITSTATUS(st) == 1)) return;
     std::string name = "/tmp/quolve-welt-fuzz-fund-" + std::to_string(getpid());
     schreiben(name.c_str(), std::string(reinterpret_cast<const char*>(data), size));
-    fprintf(stderr, "%s: %s %d; input kept in %s\n", NAMEN[WELT_DATEI],
-            WIFEXITED(st) ? "exit status" : "signal", WIFEXITED(st) ? WEXITSTATUS(st) : WTERMSIG(st),
-            name.c_str());
+    if (WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM)
+        fprintf(stderr, "%s: did not end within %u s; input kept in %s\n", NAMEN[WELT_DATEI], FRIST, name.c_str());
+    else
+        fprintf(stderr, "%s: %s %d; input kept in %s\n", NAMEN[WELT_DATEI],
+                WIFEXITED(st) ? "exit status" : "signal", WIFEXITED(st) ? WEXITSTATUS(st) : WTERMSIG(st),
+                name.c_str());
     abort();
 }
 

@@ -79,6 +79,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     close(errFd);
     r.out = slurp(outName);
     r.err = slurp(errName);
+    // Say why, so that a hang is not read as a wrong status.
+    if (WIFSIGNALED(st) && WTERMSIG(st) == SIGALRM)
+        r.err += "runProgram: " + program + " did not end within " + std::to_string(timeoutSeconds) + " s\n";
     unlink(outName);
     unlink(errName);
     return r;

@@ -26,7 +26,8 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs program with args in the current working directory, stdin from /dev/null.
+// Runs program with args in the current working directory, stdin from /dev/null. A program still
+// running after timeoutSeconds is ended by SIGALRM (status 142), with a line saying so on err.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      int timeoutSeconds = 60);
 
