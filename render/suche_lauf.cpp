@@ -82,21 +82,26 @@ struct bahnen {
 typedef float vierbahnen __attribute__((vector_size(16)));
 typedef float achtbahnen __attribute__((vector_size(32)));
 
-// Box j of group k alone, as the group test takes it; its entry parameter into *tein. A place
-// not in use gives NaN on the first axis, and NaN stays through std::max and std::min as their
-// first operand.
-inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float p, float* tein) {
+// One box, its corners lo[a * schritt] and hi[a * schritt], grown by p, as the group test takes
+// it; its entry parameter into *tein. A place not in use gives NaN on the first axis, and NaN
+// stays through std::max and std::min as their first operand.
+inline bool einzelbox(const strahl& r, const float* lo, const float* hi, unsigned schritt, float p,
+                      float* tein) {
     float t0 = 0, t1 = 0;
-    for (int a = 0; a < 3; a++) {
+    for (unsigned a = 0; a < 3; a++) {
         float rand = p * std::fabs(r.kehr[a]);
         bool neg = r.kehr[a] < 0;
-        float u = ((neg ? k.hi[a][j] : k.lo[a][j]) - r.s[a]) * r.kehr[a] - rand;
-        float o = ((neg ? k.lo[a][j] : k.hi[a][j]) - r.s[a]) * r.kehr[a] + rand;
+        float u = ((neg ? hi[a * schritt] : lo[a * schritt]) - r.s[a]) * r.kehr[a] - rand;
+        float o = ((neg ? lo[a * schritt] : hi[a * schritt]) - r.s[a]) * r.kehr[a] + rand;
         t0 = a == 0 ? u : std::max(t0, u);
         t1 = a == 0 ? o : std::min(t1, o);
     }
     *tein = t0;
     return t0 <= t1 && t1 >= 0;
+}
+// Box j of group k alone.
+inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float p, float* tein) {
+    return einzelbox(r, &k.lo[0][j], &k.hi[0][j], suchdaten::BREITE, p, tein);
 }
 
 // The boxes of group k, each grown by its margin (a slab's margin p becomes p * |1/D| in t):
@@ -404,6 +409,11 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         }
     };
     for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
+    for (uint32_t i = 0; i < b->umrisszahl; i++) {
+        const suchdaten::umrissen& u = b->umrisse[i];
+        float tein;
+        if (einzelbox(r, u.lo, u.hi, 1, r.z.um(u.r), &tein)) pruefe(u.e);
+    }
     // From an origin with a mask: nothing where the mask has no box, else the leaves listed
     // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
     const suchdaten::maske* m = b->eintragzahl > 0 ? b->maskevon(S) : nullptr;
