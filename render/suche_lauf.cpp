@@ -340,26 +340,30 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
                      obj** ergebnis) {
     suchdaten* b = innen;
     float a = dot(D, D);
-    const float w[6] = {S.x, S.y, S.z, D.x, D.y, D.z};
-    for (float v : w)
-        if (!std::isfinite(v)) return false;
+    // x - x is 0 for a finite x and NaN for any other; one NaN makes the sum NaN.
+    const float endlich = ((S.x - S.x) + (S.y - S.y)) + ((S.z - S.z) + (D.x - D.x)) + ((D.y - D.y) + (D.z - D.z));
+    if (endlich != endlich) return false;
     if (!(a >= 1e-6f && a <= 1e12f)) return false;
     strahl r;
-    const float d3[3] = {D.x, D.y, D.z};
     r.s[0] = S.x;
     r.s[1] = S.y;
     r.s[2] = S.z;
     r.sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
     if (r.sbetrag > 1e6f) return false;
+    // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every hit
+    // well away from a slab face, and such a face lies far beyond any hit. A part 0 of either
+    // sign gives +1e30; the quotients are those of 1 / D, lane by lane.
+    const vierbahnen d4 = {D.x, D.y, D.z, 1.0f};
+    vierbahnen k4 = 1.0f / d4;
+    k4 = d4 == 0 ? vierbahnen{} + 1e30f : k4;
+    k4 = k4 > 1e30f ? vierbahnen{} + 1e30f : k4;
+    k4 = k4 < -1e30f ? vierbahnen{} - 1e30f : k4;
     for (int i = 0; i < 3; i++) {
-        bool neg = d3[i] < 0;
+        bool neg = d4[i] < 0;
         r.nah[i] = neg ? 3 + i : i;
         r.fern[i] = neg ? i : 3 + i;
         r.vz[i] = neg ? -1.0f : 1.0f;
-        // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every
-        // hit well away from a slab face, and such a face lies far beyond any hit.
-        float k = d3[i] != 0 ? 1 / d3[i] : 1e30f;
-        r.kehr[i] = std::fabs(k) <= 1e30f ? k : std::copysign(1e30f, d3[i]);
+        r.kehr[i] = k4[i];
     }
     r.laenge = std::sqrt(a);
     const float sl = ursprungweite(S);
