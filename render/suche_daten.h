@@ -284,9 +284,11 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)) * 1.0001f; }
 //    partners keep the hit within the primitive's span by their distance comparisons, but a
 //    clip plane is judged by the sign of a rounded dot product at the primitive's entry, and a
 //    line nearly parallel to the plane can then meet it anywhere between S and that entry.
-//    Cylinders and cones get no box: the surface is unbounded along the axis (a clip plane on
-//    one side leaves it so), and the hit point O + |t| D of their solver has no rounding bound
-//    argued here for grazing lines far out, nor for a negative root taken by its size.
+//    Cylinders and cones get no box, not even one unbounded along the axis: their solver
+//    (solve_quad) answers a root for a line whose part across the axis has a square below
+//    1e-8 at any distance from the axis, and a double root whenever |b^2 - 4ac| < 1e-8, which
+//    for a cylinder admits lines up to sqrt(r^2 + 2.5e-9 / a) from the axis; so no margin
+//    holds their hits without the same test of a per ray.
 // 3a. Everything else (other primitives, boxes beyond 1e6) is tested for every ray.
 // 4. A box is met in float (slabs, 1/D at most 1e30 in size): the margins above keep every hit
 //    far inside by more than those few roundings; a part of D too small for its reciprocal
