@@ -293,10 +293,10 @@ uint32_t knotenzaehlen(const tree* t) {
 }
 
 
-// The box that holds every point a hit test of o can report, with a margin for the rounding of
-// the hit point; false when o's hit may land anywhere (partners, unbounded, solver-made).
+// The box that holds every point the hit test of o's own primitive can report, with a margin
+// for the rounding of the hit point; false when that hit may land anywhere (unbounded,
+// solver-made). Partners are not looked at (Margins, 3).
 bool suchbox(obj* o, bauteil* b) {
-    if (o->partner != nullptr) return false;
     vector lo, hi;
     if (o->typ == 1) {
         sphere* s = static_cast<sphere*>(o->geometrie);
@@ -413,24 +413,36 @@ suchdaten::suchdaten(tree* w) : wurzel(w) {
 
     // Objects, ranked in the walk's order.
     eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
+    umrissen* umrissbau = neuefelder<umrissen>(zahl, &m.geht);
     eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
     uint32_t rang = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
             alle[rang] = eintrag{o, i, rang};
             bauteil b;
-            if (eintragzahl >= EINTRAEGE || !suchbox(o, &b)) {
+            if (!suchbox(o, &b)) {
                 immerbau[immerzahl++] = alle[rang];
-                continue;
+            } else if (o->partner != nullptr) {
+                umrissen& u = umrissbau[umrisszahl++];
+                std::copy(b.lo, b.lo + 3, u.lo);
+                std::copy(b.hi, b.hi + 3, u.hi);
+                u.r = b.r;
+                u.e = alle[rang];
+            } else if (eintragzahl >= EINTRAEGE) {
+                immerbau[immerzahl++] = alle[rang];
+            } else {
+                b.nr = rang;
+                teile[eintragzahl++] = b;
             }
-            b.nr = rang;
-            teile[eintragzahl++] = b;
         }
     immer = neuefelder<eintrag>(immerzahl, &bytes);
+    umrisse = neuefelder<umrissen>(umrisszahl, &bytes);
     m.merke();
     std::copy(immerbau, immerbau + immerzahl, immer);
+    std::copy(umrissbau, umrissbau + umrisszahl, umrisse);
     delete[] immerbau;
-    m.geht -= sizeof(eintrag) * (zahl > 0 ? zahl : 1);
+    delete[] umrissbau;
+    m.geht -= (sizeof(eintrag) + sizeof(umrissen)) * (zahl > 0 ? zahl : 1);
     size_t vorher = bytes;
     suchdaten::knoten* objknoten = hierarchie(teile, eintragzahl, &m);
     size_t binaer = bytes - vorher;
@@ -476,6 +488,7 @@ suchdaten::~suchdaten() {
     }
     delete[] eintraege;
     delete[] immer;
+    delete[] umrisse;
     delete[] knotenobjekte;
     for (blick& f : blicke) gibfrei(&f);
 }

@@ -92,6 +92,16 @@ public:
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
+    // Objects with partners whose own primitive has a box (Margins, 3): tested for every ray that
+    // meets their box, never left out for lying beyond the best hit.
+    struct umrissen {
+        float lo[3];
+        float hi[3];
+        rand r;
+        eintrag e;
+    };
+    umrissen* umrisse = nullptr;
+    uint32_t umrisszahl = 0;
     size_t bytes = 0;   // memory held
     uint64_t bauten = 0;  // masks and views built
     size_t spitze = 0;  // memory held while building
@@ -267,7 +277,19 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)) * 1.0001f; }
 //    beyond the edges (at most 1 % of the diagonal), and the point is rounded relative to its
 //    coordinates: the box grows by 0.01 d + 1e-4 + 1e-5 (|centre| + d), d the diagonal. The
 //    ray's origin adds its own rounding, zugabe::pa = 2e-5 |S| + 1e-6, to every box.
-// 3. Everything else (partners, other primitives, boxes beyond 1e6) is tested for every ray.
+// 3. An object with partners reports its own primitive's entry, a clip plane's hit, or the exit
+//    or entry of a partner solid, and only after its own primitive's test found a hit: no line
+//    that misses the primitive's padded box (1, 2), or meets it only behind S, has a hit of the
+//    object. Its box serves that test alone and never prunes: subtracted and intersected
+//    partners keep the hit within the primitive's span by their distance comparisons, but a
+//    clip plane is judged by the sign of a rounded dot product at the primitive's entry, and a
+//    line nearly parallel to the plane can then meet it anywhere between S and that entry.
+//    Cylinders and cones get no box, not even one unbounded along the axis: their solver
+//    (solve_quad) answers a root for a line whose part across the axis has a square below
+//    1e-8 at any distance from the axis, and a double root whenever |b^2 - 4ac| < 1e-8, which
+//    for a cylinder admits lines up to sqrt(r^2 + 2.5e-9 / a) from the axis; so no margin
+//    holds their hits without the same test of a per ray.
+// 3a. Everything else (other primitives, boxes beyond 1e6) is tested for every ray.
 // 4. A box is met in float (slabs, 1/D at most 1e30 in size): the margins above keep every hit
 //    far inside by more than those few roundings; a part of D too small for its reciprocal
 //    stands for a line parallel to the slabs, whose faces then lie far beyond any hit.

@@ -82,21 +82,26 @@ struct bahnen {
 typedef float vierbahnen __attribute__((vector_size(16)));
 typedef float achtbahnen __attribute__((vector_size(32)));
 
-// Box j of group k alone, as the group test takes it; its entry parameter into *tein. A place
-// not in use gives NaN on the first axis, and NaN stays through std::max and std::min as their
-// first operand.
-inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float p, float* tein) {
+// One box, its corners lo[a * schritt] and hi[a * schritt], grown by p, as the group test takes
+// it; its entry parameter into *tein. A place not in use gives NaN on the first axis, and NaN
+// stays through std::max and std::min as their first operand.
+inline bool einzelbox(const strahl& r, const float* lo, const float* hi, unsigned schritt, float p,
+                      float* tein) {
     float t0 = 0, t1 = 0;
-    for (int a = 0; a < 3; a++) {
+    for (unsigned a = 0; a < 3; a++) {
         float rand = p * std::fabs(r.kehr[a]);
         bool neg = r.kehr[a] < 0;
-        float u = ((neg ? k.hi[a][j] : k.lo[a][j]) - r.s[a]) * r.kehr[a] - rand;
-        float o = ((neg ? k.lo[a][j] : k.hi[a][j]) - r.s[a]) * r.kehr[a] + rand;
+        float u = ((neg ? hi[a * schritt] : lo[a * schritt]) - r.s[a]) * r.kehr[a] - rand;
+        float o = ((neg ? lo[a * schritt] : hi[a * schritt]) - r.s[a]) * r.kehr[a] + rand;
         t0 = a == 0 ? u : std::max(t0, u);
         t1 = a == 0 ? o : std::min(t1, o);
     }
     *tein = t0;
     return t0 <= t1 && t1 >= 0;
+}
+// Box j of group k alone.
+inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float p, float* tein) {
+    return einzelbox(r, &k.lo[0][j], &k.hi[0][j], suchdaten::BREITE, p, tein);
 }
 
 // The boxes of group k, each grown by its margin (a slab's margin p becomes p * |1/D| in t):
@@ -335,26 +340,30 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
                      obj** ergebnis) {
     suchdaten* b = innen;
     float a = dot(D, D);
-    const float w[6] = {S.x, S.y, S.z, D.x, D.y, D.z};
-    for (float v : w)
-        if (!std::isfinite(v)) return false;
+    // x - x is 0 for a finite x and NaN for any other; one NaN makes the sum NaN.
+    const float endlich = ((S.x - S.x) + (S.y - S.y)) + ((S.z - S.z) + (D.x - D.x)) + ((D.y - D.y) + (D.z - D.z));
+    if (endlich != endlich) return false;
     if (!(a >= 1e-6f && a <= 1e12f)) return false;
     strahl r;
-    const float d3[3] = {D.x, D.y, D.z};
     r.s[0] = S.x;
     r.s[1] = S.y;
     r.s[2] = S.z;
     r.sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
     if (r.sbetrag > 1e6f) return false;
+    // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every hit
+    // well away from a slab face, and such a face lies far beyond any hit. A part 0 of either
+    // sign gives +1e30; the quotients are those of 1 / D, lane by lane.
+    const vierbahnen d4 = {D.x, D.y, D.z, 1.0f};
+    vierbahnen k4 = 1.0f / d4;
+    k4 = d4 == 0 ? vierbahnen{} + 1e30f : k4;
+    k4 = k4 > 1e30f ? vierbahnen{} + 1e30f : k4;
+    k4 = k4 < -1e30f ? vierbahnen{} - 1e30f : k4;
     for (int i = 0; i < 3; i++) {
-        bool neg = d3[i] < 0;
+        bool neg = d4[i] < 0;
         r.nah[i] = neg ? 3 + i : i;
         r.fern[i] = neg ? i : 3 + i;
         r.vz[i] = neg ? -1.0f : 1.0f;
-        // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every
-        // hit well away from a slab face, and such a face lies far beyond any hit.
-        float k = d3[i] != 0 ? 1 / d3[i] : 1e30f;
-        r.kehr[i] = std::fabs(k) <= 1e30f ? k : std::copysign(1e30f, d3[i]);
+        r.kehr[i] = k4[i];
     }
     r.laenge = std::sqrt(a);
     const float sl = ursprungweite(S);
@@ -404,6 +413,11 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         }
     };
     for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
+    for (uint32_t i = 0; i < b->umrisszahl; i++) {
+        const suchdaten::umrissen& u = b->umrisse[i];
+        float tein;
+        if (einzelbox(r, u.lo, u.hi, 1, r.z.um(u.r), &tein)) pruefe(u.e);
+    }
     // From an origin with a mask: nothing where the mask has no box, else the leaves listed
     // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
     const suchdaten::maske* m = b->eintragzahl > 0 ? b->maskevon(S) : nullptr;

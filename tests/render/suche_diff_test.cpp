@@ -111,6 +111,9 @@ public:
         // little else, so that the index keeps lists of what lies in each direction from there.
         for (int i = 0; i < 3; i++)
             stapel(vector(r.raster(-3, 3), 16.0f + 5.0f * static_cast<float>(i), r.raster(8, 12)), 2);
+        // Objects with partners, which the index tests only where the line meets their own
+        // primitive's box.
+        for (int i = 0; i < 6; i++) mitpartner(static_cast<int>(r.zahl() % 4));
         if (fern) {
             if (r.ja(0.5f))  // a cylinder without clip planes
                 t += "cone\n" + objzeile('N', "0.7 0.7 0.7") +
@@ -182,6 +185,33 @@ private:
             for (size_t j = teile.size(); j > 1; j--) std::swap(teile[j - 1], teile[r.zahl() % j]);
             for (const std::string& e : teile) t += e;
         }
+    }
+    // A sphere or a triangle cut by a clip plane at any slant (some nearly along the lines from
+    // the eye, which then meet the plane far from where they meet the object), a sphere less a
+    // sphere, or a sphere within another.
+    void mitpartner(int art) {
+        vector m = irgendwo();
+        float rad = r.gleich(0.3f, 1.2f);
+        vector n = art == 0 && r.ja(0.5f) ? unit(cross(m, r.richtung()) + 0.01f * r.richtung()) : r.richtung();
+        if (art == 1) {
+            vector u = r.richtung() * r.gleich(0.5f, 2), v = r.richtung() * r.gleich(0.5f, 2);
+            t += "polygon\n" + objzeile('N', "0.3 0.8 0.6") + "3\n" + punkt(m) + punkt(m + u) + punkt(m + v) +
+                 "0\n";
+        } else {
+            t += kugel(m, rad);
+        }
+        if (art <= 1) {
+            // The plane through a point near the object, a square across n.
+            vector q = m + rad * r.gleich(-0.8f, 0.8f) * n;
+            vector u = unit(cross(n, std::fabs(n.x) < 0.9f ? vector(1, 0, 0) : vector(0, 1, 0))) * 6.0f;
+            vector v = cross(n, u);
+            t += "polygon\n" + objzeile('S') + "4\n" + punkt(q - u - v) + punkt(q + u - v) + punkt(q + u + v) +
+                 punkt(q - u + v) + "0\n";
+            return;
+        }
+        vector c = m + rad * r.gleich(0.3f, 1.2f) * r.richtung();
+        t += "sphere\n" + objzeile(art == 2 ? 'S' : 'D', "0.9 0.3 0.3") + zahl(c.x) + " " + zahl(c.y) + " " +
+             zahl(c.z) + " " + zahl(rad * r.gleich(0.5f, 1.2f)) + " 0 0\n0\n";
     }
     vector irgendwo() { return vector(r.gleich(-4, 4), r.gleich(-4, 4), r.gleich(2, 12)); }
     vector gerastert() { return vector(r.raster(-4, 4), r.raster(-4, 4), r.raster(2, 12)); }

@@ -113,6 +113,8 @@ TEST_F(SucheVierecke, DartsBowTiesAndBentQuadsAsTheWalk) {
         for (int i = 0; i < 10; i++)
             letzter = kugel(letzter, vector(r.gleich(-3, 3), r.gleich(-2, 2), r.gleich(5, 12)),
                             r.gleich(0.05f, 0.3f));
+        // The world's own index (of its empty scene) goes before its octree.
+        delete psuche;
         baue(erster);
         psuche = new suchbaum(ptree);
         EXPECT_EQ(abweichungen(ziele), 0) << "seed " << seed;
