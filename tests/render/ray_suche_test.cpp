@@ -13,26 +13,14 @@
 #include "geometry/tree.h"
 #include "render/ray.h"
 #include "render/suche.h"
+#include "render/suche_hilfe.h"
 #include "scene/world.h"
 #include "support/geomtest.h"
 #include "support/testdir.h"
 
 namespace {
 
-// A small generator of its own, so that the scenes do not depend on the library's.
-class Zufall {
-public:
-    explicit Zufall(unsigned seed) : z(seed * 2654435761u + 12345u) {}
-    unsigned zahl() {
-        z = z * 1103515245u + 12345u;
-        return (z >> 8) & 0xffffff;
-    }
-    float gleich(float a, float b) { return a + (b - a) * static_cast<float>(zahl()) / 16777216.0f; }
-    bool ja(float p) { return gleich(0, 1) < p; }
-
-private:
-    unsigned z;
-};
+using suchhilfe::Zufall;
 
 // Scene text of one random scene: everything lies in the camera's view along +z.
 class Szenentext {

@@ -19,6 +19,7 @@
 #include "geometry/tree.h"
 #include "render/ray.h"
 #include "render/suche.h"
+#include "render/suche_hilfe.h"
 #include "scene/world.h"
 #include "support/weltbau.h"
 
@@ -38,27 +39,9 @@ obj* walksuche(vector S, vector D, vector* P, vector* N, float* d) {
     return o;
 }
 
-class Zufall {
+class Zufall : public suchhilfe::Zufall {
 public:
-    explicit Zufall(unsigned seed) : z(seed * 2654435761u + 97u) {}
-    unsigned zahl() {
-        z = z * 1103515245u + 12345u;
-        return (z >> 8) & 0xffffff;
-    }
-    float gleich(float a, float b) { return a + (b - a) * static_cast<float>(zahl()) / 16777216.0f; }
-    bool ja(float p) { return gleich(0, 1) < p; }
-    // A multiple of 1/64, so that corners built from such numbers are exact and their faces flat.
-    float raster(float a, float b) { return std::round(gleich(a, b) * 64) / 64; }
-    vector richtung() {
-        for (;;) {
-            vector v(gleich(-1, 1), gleich(-1, 1), gleich(-1, 1));
-            float l = dot(v, v);
-            if (l > 0.01f && l <= 1) return unit(v);
-        }
-    }
-
-private:
-    unsigned z;
+    explicit Zufall(unsigned seed) : suchhilfe::Zufall(seed, 97u) {}
 };
 
 std::string zahl(double v) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
 #include "geometry/tree.h"
@@ -13,7 +15,32 @@
 
 namespace suchhilfe {
 
-// A small generator of its own, so that the cases do not depend on the library's.
+// A small generator of its own, so that the scenes do not depend on the library's; versatz
+// tells the streams of different tests apart.
+class Zufall {
+public:
+    explicit Zufall(unsigned seed, unsigned versatz = 12345u) : z(seed * 2654435761u + versatz) {}
+    unsigned zahl() {
+        z = z * 1103515245u + 12345u;
+        return (z >> 8) & 0xffffff;
+    }
+    float gleich(float a, float b) { return a + (b - a) * static_cast<float>(zahl()) / 16777216.0f; }
+    bool ja(float p) { return gleich(0, 1) < p; }
+    // A multiple of 1/64, so that corners built from such numbers are exact and their faces flat.
+    float raster(float a, float b) { return std::round(gleich(a, b) * 64) / 64; }
+    vector richtung() {
+        for (;;) {
+            vector v(gleich(-1, 1), gleich(-1, 1), gleich(-1, 1));
+            float l = dot(v, v);
+            if (l > 0.01f && l <= 1) return unit(v);
+        }
+    }
+
+private:
+    unsigned z;
+};
+
+// The cases' own generator.
 struct Wuerfel {
     unsigned z;
     float gleich(float a, float b) {
