@@ -88,10 +88,10 @@ void teile(suchdaten::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, u
         if (chi[a] - clo[a] > chi[achse] - clo[achse]) achse = a;
     float weite = chi[achse] - clo[achse];
     if (!(weite > 0)) {
-        if (n <= 4) return;
-        weite = 0;  // all centres alike: halve the list as it is
+        if (n <= 4) return;  // all centres alike: halve the list as it is
     }
     uint32_t links = n / 2;
+    bool geteilt = false;  // by the surface heuristic; else at the median
     if (weite > 0 && tiefe < suchdaten::TIEFE) {
         const int B = 12;
         uint32_t zahl[B] = {};
@@ -143,17 +143,13 @@ void teile(suchdaten::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, u
             }
         }
         if (schnitt >= 0) {
-
             bauteil* mitte = std::partition(t + erster, t + erster + n,
                                             [&](const bauteil& x) { return fach(x) <= schnitt; });
             links = static_cast<uint32_t>(mitte - (t + erster));
-        } else {
-            std::nth_element(t + erster, t + erster + links, t + erster + n,
-                             [&](const bauteil& x, const bauteil& y) {
-                                 return x.mitte(achse) < y.mitte(achse);
-                             });
+            geteilt = true;
         }
-    } else if (weite > 0) {
+    }
+    if (!geteilt && weite > 0) {
         std::nth_element(t + erster, t + erster + links, t + erster + n,
                          [&](const bauteil& x, const bauteil& y) {
                              return x.mitte(achse) < y.mitte(achse);
@@ -167,7 +163,6 @@ void teile(suchdaten::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, u
     teile(knoten, kind + 1, t, erster + links, n - links, frei, tiefe + 1);
 }
 
-// Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order.
 // Memory of a build: what stays, what goes at its end, and the most of both at once.
 struct bauspeicher {
     size_t* bleibt;
@@ -176,6 +171,7 @@ struct bauspeicher {
     void merke() { spitze = std::max(spitze, *bleibt + geht); }
 };
 
+// Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order.
 suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     size_t gross = n > 0 ? 2 * size_t(n) - 1 : 1;
     suchdaten::knoten* k = neuefelder<suchdaten::knoten>(gross, &m->geht);
@@ -195,9 +191,6 @@ suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     return fertig;
 }
 
-// The members of the group made from node i of the binary hierarchy: its children, then again
-// and again the two children of the inner member with the largest surface in place of it, up to
-// BREITE; i itself when it is a leaf.
 // Leaves below node i of the binary hierarchy, counted up to grenze + 1.
 uint32_t blaetter(const suchdaten::knoten* k, uint32_t i, uint32_t grenze) {
     if (k[i].anzahl > 0) return 1;
@@ -340,7 +333,7 @@ float kugelzugabe(const sphere* s) {
     return 1e-6f * l * l * (1 / s->radius) + 1e-5f * l + 1e-6f;
 }
 
-suchdaten::suchdaten(tree* w) : wurzel(w) {
+suchdaten::suchdaten(tree* w) {
     knotenzahl = knotenzaehlen(w);
     baumknoten = neuefelder<tree*>(knotenzahl, &bytes);
     marke = neuefelder<uint32_t>(knotenzahl, &bytes);

@@ -37,7 +37,6 @@ public:
         uint32_t rang;
     };
 
-    tree* wurzel;
     uint32_t knotenzahl = 0;  // octree nodes
     uint32_t objektzahl = 0;  // objects kept by all of them
     tree** baumknoten = nullptr;  // octree nodes in the walk's order

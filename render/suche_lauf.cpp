@@ -51,19 +51,9 @@ inline bool boxtreffer(const strahl& r, const suchdaten::teilbaum& k, bool vorwa
     return t0 <= t1 && (!vorwaerts || t1 >= 0);
 }
 
-// Per axis where the near and far corners of a box lie in a group, for the ray's direction.
-inline void eckenvon(const strahl& r, int* nah, int* fern) {
-    const int B = suchdaten::BREITE;
-    for (int a = 0; a < 3; a++) {
-        bool neg = r.kehr[a] < 0;
-        nah[a] = (neg ? 3 * B : 0) + B * a;
-        fern[a] = (neg ? 0 : 3 * B) + B * a;
-    }
-}
-
 // The ray as the group test takes it, every figure in all lanes of V, a vector of L floats
-// (the compiler's vector extension: four lanes in SSE, eight in AVX, plain floats elsewhere).
-// Per axis where the near and far corners of a box lie in a group.
+// (the compiler's vector extension: four lanes in SSE, eight in AVX, plain floats elsewhere),
+// and per axis where the near and far corners of a box lie in a group.
 template <class V>
 struct bahnen {
     V s[3], kehr[3], betrag[3];
@@ -75,8 +65,9 @@ struct bahnen {
             s[a] = V{} + r.s[a];
             kehr[a] = V{} + r.kehr[a];
             betrag[a] = V{} + std::fabs(r.kehr[a]);
+            nah[a] = suchdaten::BREITE * r.nah[a];
+            fern[a] = suchdaten::BREITE * r.fern[a];
         }
-        eckenvon(r, nah, fern);
     }
 };
 typedef float vierbahnen __attribute__((vector_size(16)));
@@ -150,7 +141,8 @@ inline bool kugeltreffer(const suchdaten::kugel& k, const tree* t, vector S, vec
     return kugeltreffer(L, dot(L, L) - k.radius * k.radius, t, S, D, a);
 }
 
-// The walk's test of octree node i's sphere (anzahl 1: finite, 2: not bounded).
+// The walk's test of octree node i's sphere (eigen ENDLICH: finite, OFFEN: not bounded, LEER: no
+// objects, never met).
 inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, float a) {
     const suchdaten::teilbaum& k = b->teilbaeume[i];
     return k.eigen == suchdaten::ENDLICH ? kugeltreffer(b->kugeln[i], b->baumknoten[i], S, D, a)

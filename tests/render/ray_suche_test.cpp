@@ -184,14 +184,7 @@ private:
     std::string t;
 };
 
-struct Treffer {
-    obj* o;
-    float p[3], n[3], d;
-    bool operator==(const Treffer& b) const {
-        return o == b.o && std::memcmp(p, b.p, sizeof p) == 0 && std::memcmp(n, b.n, sizeof n) == 0 &&
-               std::memcmp(&d, &b.d, sizeof d) == 0;
-    }
-};
+using suchhilfe::Treffer;
 
 struct Lauf {
     std::vector<unsigned char> bild;

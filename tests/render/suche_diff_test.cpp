@@ -553,7 +553,7 @@ TEST_F(Suchdiff, RaysFromTheEyeAndALampAndOnFromWhatTheyHit) {
             // Just off the surface, into it: the copies moved by a hair and the box faces that
             // touch the surface lie within the rounding to 0.
             vergleiche("from just off a hit point, into the surface", P + 0.001f * N, -N);
-            vergleiche("from just off a hit point, into the surface", P + 0.002f * N, D);
+            vergleiche("from just off a hit point, along the eye's ray", P + 0.002f * N, D);
         }
     }
     EXPECT_EQ(fehler, 0);

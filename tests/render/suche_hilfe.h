@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
@@ -14,6 +15,16 @@
 #include "render/suche.h"
 
 namespace suchhilfe {
+
+// One search's answer, compared to the bit.
+struct Treffer {
+    obj* o;
+    float p[3], n[3], d;
+    bool operator==(const Treffer& b) const {
+        return o == b.o && std::memcmp(p, b.p, sizeof p) == 0 && std::memcmp(n, b.n, sizeof n) == 0 &&
+               std::memcmp(&d, &b.d, sizeof d) == 0;
+    }
+};
 
 // A small generator of its own, so that the scenes do not depend on the library's; versatz
 // tells the streams of different tests apart.
@@ -70,13 +81,20 @@ inline void viereck(obj** kopf, obj** ende, vector a, vector b, vector c, vector
 class Eigenbaum : public ::testing::Test {
 protected:
     void bauen(obj* kopf) {
-        altbaum = ptree;
-        altsuche = psuche;
+        if (gebaut) {
+            delete psuche;
+            delete ptree;
+        } else {
+            altbaum = ptree;
+            altsuche = psuche;
+            gebaut = true;
+        }
         ptree = new tree(vector(0, 0, 0), vector(0, 0, 0), kopf);
         psuche = new suchbaum(ptree);
     }
     void TearDown() override {
-        if (ptree == altbaum) return;
+        if (!gebaut) return;
+        gebaut = false;
         delete psuche;
         delete ptree;
         ptree = altbaum;
@@ -92,6 +110,7 @@ protected:
     }
     tree* altbaum = nullptr;
     suchbaum* altsuche = nullptr;
+    bool gebaut = false;
 };
 
 }  // namespace suchhilfe

@@ -13,15 +13,6 @@ namespace {
 
 using namespace suchhilfe;
 
-struct Antwort {
-    obj* o;
-    float p[3], n[3], d;
-    bool operator==(const Antwort& b) const {
-        return o == b.o && std::memcmp(p, b.p, sizeof p) == 0 && std::memcmp(n, b.n, sizeof n) == 0 &&
-               std::memcmp(&d, &b.d, sizeof d) == 0;
-    }
-};
-
 // Clusters of spheres, a few squares and a floor that reaches far, as the octree and its index
 // over them; ptree and psuche point to them while the test runs.
 class Maske : public Eigenbaum {
@@ -47,11 +38,16 @@ protected:
                 vector(-2e4f, -9, 2e4f));
         bauen(kopf);
     }
-    Antwort frage(bool mit, vector S, vector D) {
+    // A failed assertion leaves the loop that switches the lists off.
+    void TearDown() override {
+        maskenlisten = true;
+        Eigenbaum::TearDown();
+    }
+    Treffer frage(bool mit, vector S, vector D) {
         vector P(9, 9, 9), N(9, 9, 9);
         float d = 99;
         obj* o = erstes(mit, S, D, &P, &N, &d);
-        return Antwort{o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d};
+        return Treffer{o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d};
     }
 };
 
