@@ -124,9 +124,10 @@ public:
         uint32_t* anfang = nullptr;  // per coarse cell where its list starts; one more at the end
         listenblatt* blaetter = nullptr;
         // Leaves seen over a large part of the directions (a floor, a shell around S): tested
-        // for every ray, and left out of the cells, which they would fill.
+        // for every ray, and left out of the cells, which they would fill; with their margins
+        // (grenze unused).
         static const uint32_t GROSSE = 8;
-        blattort grosse[GROSSE];
+        listenblatt grosse[GROSSE];
         uint32_t grossezahl = 0;
         static const uint32_t GROB = 4;
         // The cell the direction D meets on the face of its largest part.

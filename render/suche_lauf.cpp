@@ -427,8 +427,8 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     // The mask's large leaves are in no cell; the hierarchy has them anyway.
     if (m != nullptr && !hierarchie)
         for (uint32_t i = 0; i < m->grossezahl; i++) {
-            suchdaten::blattort o = m->grosse[i];
-            blatt(o.gruppe(), o.platz(), r.z.um(b->gruppenrand[o.gruppe()]));
+            const suchdaten::maske::listenblatt& e = m->grosse[i];
+            blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
         }
     if (listen && m->frei(zelle)) {
         uint64_t c = m->grob(zelle);

@@ -255,7 +255,7 @@ void suchdaten::maskebauen(maske* m, vector S) {
     blaetterdurch(nichts,
                   [&](uint32_t g, uint32_t j) {
                       if (m->grossezahl < maske::GROSSE)
-                          m->grosse[m->grossezahl++] = blattort(g, j);
+                          m->grosse[m->grossezahl++] = maske::listenblatt{blattort(g, j), zu.um(gruppenrand[g]), 0};
                       else
                           zuviel = true;
                   },
