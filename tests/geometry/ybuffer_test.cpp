@@ -11,6 +11,7 @@
 #include "geometry/polygon.h"
 #include "geometry/tree.h"
 #include "render/ray.h"
+#include "render/suche.h"
 #include "scene/world.h"
 #include "support/adressraum.h"
 #include "support/geomtest.h"
@@ -271,6 +272,7 @@ TEST(Dreieckspeicher, CheckAsksForAtLeastWhatTheTrianglesTake) {
     };
     world* altwelt = pwelt;
     tree* altbaum = ptree;
+    suchbaum* altsuche = psuche;
     const uint32_t altgespart = pray.gespart, altmehr = pray.mehr;
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -284,6 +286,7 @@ TEST(Dreieckspeicher, CheckAsksForAtLeastWhatTheTrianglesTake) {
         for (int k = 0; k < 11; k++) planeten += "0 0 0 0 0 0\n";
         dir.write("star_erg", planeten);
         ptree = nullptr;
+        psuche = nullptr;  // the world's step replaces the index it finds
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         heapzaehler::neuespitze();
@@ -306,6 +309,7 @@ TEST(Dreieckspeicher, CheckAsksForAtLeastWhatTheTrianglesTake) {
     }
     pwelt = altwelt;
     ptree = altbaum;
+    psuche = altsuche;
     pray.gespart = altgespart;
     pray.mehr = altmehr;
 }
