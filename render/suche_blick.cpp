@@ -149,7 +149,11 @@ bool rastere(const raster& r, uint32_t von, uint32_t bis, F& nimm) {
     return true;
 }
 
-uint32_t streuung(uint32_t nr, uint32_t bits) { return (nr * 0x9E3779B1u) >> (32 - bits); }
+// A cell's first place among n: its number scattered over 32 bits, scaled to n (any n, so that
+// the table need not round up to a power of two).
+uint32_t streuung(uint32_t nr, uint32_t n) {
+    return static_cast<uint32_t>((uint64_t(nr * 0x9E3779B1u) * n) >> 32);
+}
 
 bool gleicherort(vector a, vector b) {
     return std::memcmp(&a, &b, sizeof(vector)) == 0;
@@ -232,18 +236,17 @@ bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelb
     bau += teil.capacity() * sizeof(uint64_t);
     std::vector<uint64_t>().swap(teil);
     f->zellzahl = static_cast<uint32_t>(zellen.size());
-    f->bits = 1;
-    while ((1u << f->bits) < 2 * static_cast<uint64_t>(f->zellzahl)) f->bits++;
-    if (f->bytes + (sizeof(blick::zelle) << f->bits) > grenze) return false;
-    f->zellen = new (std::nothrow) blick::zelle[size_t(1) << f->bits];
+    f->plaetze = 2 * f->zellzahl + 1;
+    if (f->bytes + sizeof(blick::zelle) * f->plaetze > grenze) return false;
+    f->zellen = new (std::nothrow) blick::zelle[f->plaetze];
     allocerror(f->zellen);
-    f->bytes += sizeof(blick::zelle) << f->bits;
-    b->bytes += sizeof(blick::zelle) << f->bits;
+    f->bytes += sizeof(blick::zelle) * f->plaetze;
+    b->bytes += sizeof(blick::zelle) * f->plaetze;
     b->spitze = std::max(b->spitze, b->bytes + bau + zellen.capacity() * sizeof(blick::zelle));
-    for (uint32_t j = 0; j < (1u << f->bits); j++) f->zellen[j].nr = blick::LEER;
+    for (uint32_t j = 0; j < f->plaetze; j++) f->zellen[j].nr = blick::LEER;
     for (const blick::zelle& z : zellen) {
-        uint32_t platz = streuung(z.nr, f->bits);
-        while (f->zellen[platz].nr != blick::LEER) platz = (platz + 1) & ((1u << f->bits) - 1);
+        uint32_t platz = streuung(z.nr, f->plaetze);
+        while (f->zellen[platz].nr != blick::LEER) platz = platz + 1 < f->plaetze ? platz + 1 : 0;
         f->zellen[platz] = z;
     }
     return true;
@@ -356,12 +359,11 @@ unsigned suchdaten::zellenvon(const blick& f, vector D, const blick::zelle** aus
         return i < g ? i : g - 1;
     };
     const uint32_t iu = stelle(u), iv = stelle(v);
-    const uint32_t platzmaske = (1u << f.bits) - 1;
     unsigned n = 0;
     for (uint32_t stufen = f.stufen; stufen != 0; stufen &= stufen - 1) {
         unsigned s = static_cast<unsigned>(__builtin_ctz(stufen));
         uint32_t nr = zellnummer(s, fl, iu >> (f.stufe - s), iv >> (f.stufe - s));
-        for (uint32_t platz = streuung(nr, f.bits);; platz = (platz + 1) & platzmaske) {
+        for (uint32_t platz = streuung(nr, f.plaetze);; platz = platz + 1 < f.plaetze ? platz + 1 : 0) {
             const blick::zelle& z = f.zellen[platz];
             if (z.nr == nr) {
                 aus[n++] = &z;

@@ -213,7 +213,7 @@ public:
             float c;
         };
         vorab* werte = nullptr;
-        uint32_t bits = 0;             // 1 << bits places
+        uint32_t plaetze = 0;          // more than twice zellzahl
         uint32_t nutzen = 0;           // searches from here, halved now and then
         size_t bytes = 0;
     };

@@ -28,28 +28,11 @@ struct strahl {
     float kehr[3];  // 1/D, at most 1e30 in size (also where D has no part)
     int nah[3];     // per axis the box plane the line enters by, and the one it leaves by
     int fern[3];
-    float vz[3];    // sign of D
     float laenge;   // |D|
     float sbetrag;  // largest coordinate of S
     zugabe z;        // the margins the origin adds to the object boxes
     float knotenpa;  // in place of z.pa for the boxes of the node spheres
 };
-
-// Entry parameter of the line S + tD into box k grown by its margin; false when the line misses
-// it, or with vorwaerts when it meets it only behind S.
-inline bool boxtreffer(const strahl& r, const suchdaten::teilbaum& k, bool vorwaerts, float* tein) {
-    float p = r.knotenpa + r.z.q1 * k.r.kehrr + r.z.q2 * k.r.weitekehr;
-    float x0 = (k.box[r.nah[0]] - r.vz[0] * p - r.s[0]) * r.kehr[0];
-    float y0 = (k.box[r.nah[1]] - r.vz[1] * p - r.s[1]) * r.kehr[1];
-    float z0 = (k.box[r.nah[2]] - r.vz[2] * p - r.s[2]) * r.kehr[2];
-    float x1 = (k.box[r.fern[0]] + r.vz[0] * p - r.s[0]) * r.kehr[0];
-    float y1 = (k.box[r.fern[1]] + r.vz[1] * p - r.s[1]) * r.kehr[1];
-    float z1 = (k.box[r.fern[2]] + r.vz[2] * p - r.s[2]) * r.kehr[2];
-    float t0 = std::max(std::max(x0, y0), z0);
-    float t1 = std::min(std::min(x1, y1), z1);
-    *tein = t0;
-    return t0 <= t1 && (!vorwaerts || t1 >= 0);
-}
 
 // The ray as the group test takes it, every figure in all lanes of V, a vector of L floats
 // (the compiler's vector extension: four lanes in SSE, eight in AVX, plain floats elsewhere),
@@ -74,10 +57,11 @@ typedef float vierbahnen __attribute__((vector_size(16)));
 typedef float achtbahnen __attribute__((vector_size(32)));
 
 // One box, its corners lo[a * schritt] and hi[a * schritt], grown by p, as the group test takes
-// it; its entry parameter into *tein. A place not in use gives NaN on the first axis, and NaN
-// stays through std::max and std::min as their first operand.
+// it; its entry parameter into *tein. False when the line misses it, or with vorwaerts when it
+// meets it only behind S. A place not in use gives NaN on the first axis, and NaN stays through
+// std::max and std::min as their first operand.
 inline bool einzelbox(const strahl& r, const float* lo, const float* hi, unsigned schritt, float p,
-                      float* tein) {
+                      float* tein, bool vorwaerts = true) {
     float t0 = 0, t1 = 0;
     for (unsigned a = 0; a < 3; a++) {
         float rand = p * std::fabs(r.kehr[a]);
@@ -88,7 +72,7 @@ inline bool einzelbox(const strahl& r, const float* lo, const float* hi, unsigne
         t1 = a == 0 ? o : std::min(t1, o);
     }
     *tein = t0;
-    return t0 <= t1 && t1 >= 0;
+    return t0 <= t1 && (!vorwaerts || t1 >= 0);
 }
 // Box j of group k alone.
 inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float p, float* tein) {
@@ -316,7 +300,9 @@ uint64_t linientreffer(suchdaten* b, const strahl& r, vector S, vector D, float 
         // A leaf's own sphere test costs no more than its box test.
         bool blatt = k.nach == i + 1 && k.eigen == suchdaten::ENDLICH;
         if (k.inhalt == suchdaten::LEER ||
-            (!blatt && k.inhalt == suchdaten::ENDLICH && !boxtreffer(r, k, false, &te))) {
+            (!blatt && k.inhalt == suchdaten::ENDLICH &&
+             !einzelbox(r, k.box, k.box + 3, 1, r.knotenpa + r.z.q1 * k.r.kehrr + r.z.q2 * k.r.weitekehr,
+                        &te, false))) {
             i = k.nach;
             continue;
         }
@@ -354,7 +340,6 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         bool neg = d4[i] < 0;
         r.nah[i] = neg ? 3 + i : i;
         r.fern[i] = neg ? i : 3 + i;
-        r.vz[i] = neg ? -1.0f : 1.0f;
         r.kehr[i] = k4[i];
     }
     r.laenge = std::sqrt(a);
