@@ -3,6 +3,7 @@
 // cells that list them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -192,40 +193,97 @@ TEST_F(Sichtfeld, ListsEveryNodeSphereALineMeets) {
     EXPECT_GT(zeilen, 0);
 }
 
-// Origins that take turns, more of them than the index keeps masks or views for: after the
-// first rounds it builds no more, whichever it keeps, and every answer stays the walk's.
+// Origins that take turns, with the statistics (masks and views) and without (masks only):
+// after the first rounds the index builds no more, whichever it keeps, its masks and views stay
+// within their budget, and every answer stays the walk's.
 TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
+    delete index;
+    index = nullptr;
+    tree* altbaum = ptree;
+    suchbaum* altsuche = psuche;
+    const bool altstatistik = suchstatistik;
+    ptree = baum;
+    for (bool statistik : {true, false}) {
+        SCOPED_TRACE(statistik ? "with the statistics" : "without");
+        suchstatistik = statistik;
+        psuche = new suchbaum(baum);
+        const size_t basis = psuche->bytes();
+        Wuerfel w{21};
+        uint64_t anfangs = 0;
+        int anders = 0;
+        size_t meiste = 0;
+        const int RUNDEN = 60;
+        for (int runde = 0; runde < RUNDEN; runde++) {
+            if (runde == RUNDEN / 3) anfangs = psuche->bauten();
+            for (int k = 0; k < 7; k++) {
+                vector S(static_cast<float>(k) * 3 - 9, 0.5f, -40);
+                for (int i = 0; i < 400; i++) {
+                    vector D(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1);
+                    vector P1, N1, P2, N2;
+                    float d1 = 0, d2 = 0;
+                    obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
+                    suchbaum* b = psuche;
+                    psuche = nullptr;
+                    obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
+                    psuche = b;
+                    anders += mit != ohne || (mit != nullptr && d1 != d2);
+                }
+                meiste = std::max(meiste, psuche->bytes());
+            }
+        }
+        EXPECT_EQ(anders, 0);
+        EXPECT_GT(anfangs, 0u);
+        EXPECT_GE(psuche->masken(), 1u);
+        EXPECT_EQ(psuche->blicke() > 0, statistik);
+        EXPECT_LE(psuche->bauten(), anfangs + 2);
+        EXPECT_LE(meiste, basis + psuche->vorrat());
+        EXPECT_LE(psuche->bytes(), psuche->spitze());
+        delete psuche;
+    }
+    suchstatistik = altstatistik;
+    psuche = altsuche;
+    ptree = altbaum;
+}
+
+// More origins than the index has places for, each with a mask and a view built on purpose:
+// the masks and views together stay within their budget, and the last ones built answer like
+// the walk.
+TEST_F(Sichtfeld, MasksAndViewsOfManyOriginsStayWithinTheirBudget) {
     delete index;
     index = nullptr;
     tree* altbaum = ptree;
     suchbaum* altsuche = psuche;
     ptree = baum;
     psuche = new suchbaum(baum);
-    Wuerfel w{21};
-    uint64_t anfangs = 0;
-    int anders = 0;
-    const int RUNDEN = 60;
-    for (int runde = 0; runde < RUNDEN; runde++) {
-        if (runde == RUNDEN / 3) anfangs = psuche->bauten();
-        for (int k = 0; k < 7; k++) {
-            vector S(static_cast<float>(k) * 3 - 9, 0.5f, -40);
-            for (int i = 0; i < 400; i++) {
-                vector D(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1);
-                vector P1, N1, P2, N2;
-                float d1 = 0, d2 = 0;
-                obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
-                suchbaum* b = psuche;
-                psuche = nullptr;
-                obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
-                psuche = b;
-                anders += mit != ohne || (mit != nullptr && d1 != d2);
+    const size_t basis = psuche->bytes();
+    Wuerfel w{8};
+    for (int k = 0; k < 20; k++) {
+        vector S(w.gleich(-30, 30), w.gleich(-30, 30), w.gleich(-30, 30));
+        ASSERT_TRUE(psuche->maskefuer(S));
+        ASSERT_TRUE(psuche->blickfuer(S));
+        EXPECT_LE(psuche->bytes(), basis + psuche->vorrat()) << "origin " << k;
+        for (int i = 0; i < 200; i++) {
+            vector D(w.gleich(-1, 1), w.gleich(-1, 1), w.gleich(-1, 1));
+            vector P1, N1, P2, N2;
+            float d1 = 0, d2 = 0;
+            pray.gespart = pray.mehr = 0;
+            obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
+            uint64_t g1 = pray.gespart, m1 = pray.mehr;
+            suchbaum* b = psuche;
+            psuche = nullptr;
+            pray.gespart = pray.mehr = 0;
+            obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
+            psuche = b;
+            ASSERT_EQ(mit, ohne) << "origin " << k << " ray " << i;
+            if (mit != nullptr) {
+                ASSERT_EQ(d1, d2) << "origin " << k << " ray " << i;
             }
+            ASSERT_EQ(g1, pray.gespart) << "origin " << k << " ray " << i;
+            ASSERT_EQ(m1, pray.mehr) << "origin " << k << " ray " << i;
         }
     }
-    EXPECT_EQ(anders, 0);
-    EXPECT_GT(anfangs, 0u);
-    EXPECT_LE(psuche->bauten(), anfangs + 2);
-    EXPECT_LE(psuche->bytes(), psuche->spitze());
+    EXPECT_GE(psuche->masken(), 1u);
+    EXPECT_GE(psuche->blicke(), 1u);
     delete psuche;
     psuche = altsuche;
     ptree = altbaum;
