@@ -230,6 +230,9 @@ public:
         uint64_t blickpreis = 0;
         maske m;
         blick f;
+        // m and f while built, else null: what a search asks for.
+        const maske* fertigemaske = nullptr;
+        const blick* fertigerblick = nullptr;
         bool gebaut() const { return m.seite != 0 || f.belegt; }
     };
     static const unsigned ORTE = 8;

@@ -360,9 +360,8 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     // What the index keeps for this origin: a view (for the statistics) and a mask.
     const bool mitblick = statistik && a >= suchdaten::BLICKMASS;
     const suchdaten::ort* herkunft = b->ortvon(S, mitblick);
-    const suchdaten::blick* f = mitblick && herkunft != nullptr && herkunft->f.belegt ? &herkunft->f : nullptr;
-    const suchdaten::maske* m =
-        b->eintragzahl > 0 && herkunft != nullptr && herkunft->m.seite != 0 ? &herkunft->m : nullptr;
+    const suchdaten::blick* f = mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr;
+    const suchdaten::maske* m = herkunft != nullptr ? herkunft->fertigemaske : nullptr;
     if (statistik) getroffen = linientreffer(b, r, f, S, D, a, stempel);
 
     // Candidates front to back; among equal distances the earlier in the walk wins.

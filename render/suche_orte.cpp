@@ -25,6 +25,8 @@ void suchdaten::raeume(ort* o) {
     }
     gibfrei(&o->m);
     gibfrei(&o->f);
+    o->fertigemaske = nullptr;
+    o->fertigerblick = nullptr;
     o->zahl = 0;
 }
 
@@ -115,6 +117,8 @@ bool suchdaten::baue(ort* o, vector S, bool sicht, bool gewaltsam) {
     }
     if (o->zahl == 0) o->zahl = 1;
     bool gebaut = sicht ? baueblick(&o->f, S, grenze, zahl, &preis) : maskebauen(&o->m, S, grenze, zahl, &preis);
+    o->fertigemaske = o->m.seite != 0 ? &o->m : nullptr;
+    o->fertigerblick = o->f.belegt ? &o->f : nullptr;
     if (gebaut) {
         gebautbei = suchen;
         preisvon = NIE;
