@@ -459,16 +459,15 @@ suchdaten::suchdaten(tree* w) {
     bytes -= binaer;
     knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
-    // A view costs at least about as much to build as this many searches without it, and may
-    // hold three fifths of the memory the index holds. The masks and views of all origins
-    // together: room for two of the largest masks and a view and a half.
+    // The cache of origins counts time in searches by schwelle. A view may hold three fifths of
+    // the memory the index holds; the masks and views of all origins together, room for two
+    // of the largest masks and a view and a half.
     schwelle = 32 + knotenzahl;
     blickgrenze = bytes / 5 * 3 + 32768;
-    {
-        const uint32_t seite = maskeseite(eintragzahl), g = seite / maske::GROB;
-        maskegrenze = 6 * static_cast<size_t>(seite) * seite / 8 + (6 * static_cast<size_t>(g) * g + 1) * 4 +
-                      maskelisten(eintragzahl) * sizeof(maske::listenblatt);
-    }
+    const uint32_t seite = maskeseite(eintragzahl), grob = seite / maske::GROB;
+    const size_t maskegrenze = 6 * static_cast<size_t>(seite) * seite / 8 +
+                               (6 * static_cast<size_t>(grob) * grob + 1) * sizeof(uint32_t) +
+                               maskelisten(eintragzahl) * sizeof(maske::listenblatt);
     vorrat = 2 * maskegrenze + blickgrenze / 2 * 3;
     spitze = std::max(m.spitze, bytes);
 }
@@ -481,7 +480,6 @@ suchdaten::~suchdaten() {
     delete[] teilbaeume;
     delete[] gruppen;
     delete[] gruppenrand;
-
     delete[] eintraege;
     delete[] immer;
     delete[] umrisse;

@@ -258,9 +258,9 @@ void suchdaten::gibfrei(blick* f) {
     *f = blick();
 }
 
-bool suchdaten::baueblick(blick* f, vector S, size_t grenze, uint64_t zahl, uint64_t* preis) {
+bool suchdaten::baueblick(blick* f, vector S, size_t grenze, ort* herkunft, bool gewaltsam, uint64_t* preis) {
     gibfrei(f);
-    if (preis != nullptr) *preis = 0;
+    if (preis != nullptr) *preis = NIE;
     // The cones; the finite node spheres with objects only (the others are never met or have
     // no objects to mark).
     std::vector<sichtkegelbau> kegel;
@@ -310,12 +310,31 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze, uint64_t zahl, uint
             if (fest + 6 * paarevon(stufe) <= grenze) break;
     }
     std::vector<double>().swap(winkel);
-    // Paid for once the origin has sent a search per node to sort in and per eight pairs of
-    // cell and node to place (by the estimate that chose the level).
-    const uint64_t kosten = schwelle + static_cast<uint64_t>(paarevon(stufe)) / 8;
-    if (zahl < kosten) {
-        if (preis != nullptr) *preis = kosten;
-        return false;
+    const double paare = paarevon(stufe);
+    if (herkunft != nullptr && !gewaltsam) {
+        // Paid for once the origin has sent 32 searches and one per node, or where the cones
+        // give few pairs of cell and node per node (by the estimate that chose the level) 32
+        // per pair and node if that is less: building costs about as much as placing the pairs,
+        // a search without the view about as much as testing the nodes. That is well before
+        // the searches repay the build, but an origin that comes up this often (the eye, a
+        // lamp) almost always sends many more.
+        const double jeknoten = 32 * paare / std::max(1u, knotenzahl);
+        const uint64_t kosten = BLICKPREIS + static_cast<uint64_t>(std::min<double>(knotenzahl, jeknoten));
+        if (herkunft->zahl < kosten) {
+            *preis = kosten;
+            return false;
+        }
+    }
+    // Room for it by that estimate; what it then takes stays within what is free (when that
+    // is too little: again later).
+    const size_t voll = grenze;
+    if (herkunft != nullptr) {
+        const bool platz = raum(herkunft, fest + static_cast<size_t>(6 * paare), gewaltsam, true);
+        grenze = platz ? std::min(grenze, vorrat - gehalten()) : 0;
+        if (fest >= grenze) {
+            *preis = herkunft->zahl + schwelle;
+            return false;
+        }
     }
     // The spheres that are not bounded first.
     std::sort(ueberall.begin(), ueberall.end(), [this](uint32_t x, uint32_t y) {
@@ -326,14 +345,16 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze, uint64_t zahl, uint
     for (;; stufe--) {
         if (baueraster(this, f, kegel, ueberall, stufe, hoechstens, grenze, bau) && f->bytes <= grenze) break;
         gibfrei(f);
-        if (stufe == 0) return false;
+        if (stufe == 0) {
+            if (grenze < voll) *preis = herkunft->zahl + schwelle;
+            return false;
+        }
     }
     // What the sphere test computes from the origin alone, as it computes it.
     for (uint32_t i = 0; i < knotenzahl; i++) {
         vector L = kugeln[i].mitte - S;
         f->werte[i] = blick::vorab{L, dot(L, L) - kugeln[i].radius * kugeln[i].radius};
     }
-    f->ursprung = S;
     f->belegt = true;
     bauten++;
     f->stufe = stufe;

@@ -131,11 +131,17 @@ void suchdaten::gibfrei(maske* m) {
     *m = maske();
 }
 
-bool suchdaten::maskebauen(maske* m, vector S, size_t grenze, uint64_t zahl, uint64_t* preis) {
+bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* preis) {
+    maske* m = &herkunft->m;
     gibfrei(m);
-    *preis = 0;
+    *preis = NIE;
     const uint32_t seite = maskeseite(eintragzahl);
     const size_t woerter = 6 * static_cast<size_t>(seite) * seite / 64;
+    // No room for its cells: again later (found out before any work).
+    if (!raum(herkunft, woerter * 8, gewaltsam, false)) {
+        *preis = herkunft->zahl + schwelle;
+        return false;
+    }
     const zugabe zu = zugabevon(ursprungweite(S));
     const double so[3] = {S.x, S.y, S.z};
     // Boxes this close to the plane through S on a face's axis count as across it: a hit
@@ -155,7 +161,7 @@ bool suchdaten::maskebauen(maske* m, vector S, size_t grenze, uint64_t zahl, uin
     bool erstmals = true;
     // Every leaf with its box grown by the origin's margin, and the cells of each face it may be
     // seen in: fn(group, place, face, columns, rows, cones, number of cones); the large ones
-    // only to gross(group, place), and the cells of the others to flaeche(cells, cones).
+    // only to gross(group, place), and the cells of the others to flaeche(number of cells).
     auto blaetterdurch = [&](auto fn, auto gross, auto flaeche) {
         size_t lauf = 0;
         for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
@@ -184,6 +190,7 @@ bool suchdaten::maskebauen(maske* m, vector S, size_t grenze, uint64_t zahl, uin
                     gross(g, j);
                     continue;
                 }
+                flaeche(zellen);
                 // A leaf of spheres seen from outside covers only the cells that its cones of
                 // directions reach; anything else its box's cells.
                 kegel k[8];
@@ -198,7 +205,6 @@ bool suchdaten::maskebauen(maske* m, vector S, size_t grenze, uint64_t zahl, uin
                     }
                     kegelzahl++;
                 }
-                flaeche(zellen, kegelzahl);
                 for (int f = 0; f < 6; f++)
                     if (fl[f].da) fn(g, j, f, fl[f].sp, fl[f].ze, k, kegelzahl);
             }
@@ -208,7 +214,7 @@ bool suchdaten::maskebauen(maske* m, vector S, size_t grenze, uint64_t zahl, uin
     // The cost of the mask, counted first: with many large leaves, or cells of the others
     // beyond a few per object, the mask would hardly ever spare a ray the hierarchy but cost
     // more than many rays to build. Then the origin goes without.
-    uint64_t zellen = 0, kegelzellen = 0;
+    uint64_t zellen = 0;
     m->grossezahl = 0;
     bool zuviel = false;
     blaetterdurch(nichts,
@@ -218,27 +224,14 @@ bool suchdaten::maskebauen(maske* m, vector S, size_t grenze, uint64_t zahl, uin
                       else
                           zuviel = true;
                   },
-                  [&](uint64_t n, uint32_t kegelzahl) {
-                      zellen += n;
-                      kegelzellen += n * kegelzahl;
-                  });
+                  [&](uint64_t n) { zellen += n; });
     erstmals = false;
     spitze = std::max(spitze, bytes + flecke.capacity() * sizeof(fleck));
-    if (zuviel || zellen > 64 * static_cast<uint64_t>(eintragzahl) + 6 * static_cast<uint64_t>(seite) * seite ||
-        woerter * 8 > grenze) {
+    if (zuviel || zellen > 64 * static_cast<uint64_t>(eintragzahl) + 6 * static_cast<uint64_t>(seite) * seite) {
         m->grossezahl = 0;
         return false;
     }
-    // Paid for once the origin has sent about as many searches as the build costs: a search
-    // through the hierarchy costs at least as much as sorting in two leaves, and where the
-    // cones are many and wide (each search then tests many objects) as testing a few hundred
-    // cells against a cone or filling a few thousand cells of a box.
-    const uint64_t kosten = 64 + eintragzahl / 2 + kegelzellen / 256 + zellen / 4096;
-    if (zahl < kosten) {
-        *preis = kosten;
-        m->grossezahl = 0;
-        return false;
-    }
+    raum(herkunft, woerter * 8, gewaltsam, true);  // found above
     m->bits = new (std::nothrow) uint64_t[woerter];
     if (m->bits == nullptr) {
         m->grossezahl = 0;
@@ -274,8 +267,12 @@ bool suchdaten::maskebauen(maske* m, vector S, size_t grenze, uint64_t zahl, uin
     // few entries per object.
     const uint32_t gs = seite / maske::GROB;
     const size_t grobzahl = 6 * static_cast<size_t>(gs) * gs;
-    uint32_t* anfang = new (std::nothrow) uint32_t[grobzahl + 1];
+    const size_t anfangbytes = (grobzahl + 1) * sizeof(uint32_t);
+    uint32_t* anfang =
+        raum(herkunft, anfangbytes, gewaltsam, true) ? new (std::nothrow) uint32_t[grobzahl + 1] : nullptr;
     if (anfang == nullptr) return true;
+    m->bytes += anfangbytes;
+    bytes += anfangbytes;
     std::fill(anfang, anfang + grobzahl + 1, 0u);
     auto rechteck = [&](int f, const uint32_t* sp, const uint32_t* ze, auto fn) {
         for (uint32_t z = ze[0] / maske::GROB; z <= ze[1] / maske::GROB; z++)
@@ -291,12 +288,14 @@ bool suchdaten::maskebauen(maske* m, vector S, size_t grenze, uint64_t zahl, uin
             summe++;
         });
     }, nichts, nichts);
-    const size_t listenbytes = (grobzahl + 1) * sizeof(uint32_t) + summe * sizeof(maske::listenblatt);
-    maske::listenblatt* liste = summe <= hoechstens && m->bytes + listenbytes <= grenze
+    const size_t listenbytes = summe * sizeof(maske::listenblatt);
+    maske::listenblatt* liste = summe <= hoechstens && raum(herkunft, listenbytes, gewaltsam, true)
                                     ? new (std::nothrow) maske::listenblatt[summe > 0 ? summe : 1]
                                     : nullptr;
     if (liste == nullptr) {
         delete[] anfang;
+        m->bytes -= anfangbytes;
+        bytes -= anfangbytes;
         return true;
     }
     // Each count becomes the end of its list; filling from the back leaves the starts.

@@ -19,43 +19,42 @@ size_t suchdaten::gehalten() const {
 }
 
 void suchdaten::raeume(ort* o) {
-    if (letzter == o) {
-        zaehlen();
-        letzter = nullptr;
-    }
+    for (zuletzt& k : kurz)
+        if (k.o == o) k = zuletzt();
     gibfrei(&o->m);
     gibfrei(&o->f);
     o->fertigemaske = nullptr;
     o->fertigerblick = nullptr;
-    o->zahl = 0;
+    suchen += o->zahl - o->gezaehlt;
+    o->zahl = o->gezaehlt = 0;
 }
 
 void suchdaten::zaehlen() {
-    if (letzter != nullptr) {
-        suchen += letzter->zahl - laufanfang;
-        laufanfang = letzter->zahl;
+    for (ort& o : orte) {
+        suchen += o.zahl - o.gezaehlt;
+        o.gezaehlt = o.zahl;
     }
     // Counts fade, so that an origin no longer searched from makes room for another.
     if (suchen >= schwund) {
         schwund = suchen + std::max<uint64_t>(4096, 16 * uint64_t(schwelle));
-        for (ort& o : orte) o.zahl /= 2;
-        if (letzter != nullptr) laufanfang = letzter->zahl;
+        for (ort& o : orte) o.gezaehlt = o.zahl /= 2;
     }
 }
 
 void suchdaten::nimm(ort* o, vector S) {
     raeume(o);
     std::memcpy(o->s, &S, sizeof o->s);
+    // A mask is paid for once its origin has sent some searches per leaf: a search through
+    // the hierarchy costs at least as much as sorting in two leaves.
     o->maskepreis = eintragzahl > 0 ? 64 + eintragzahl / 2 : NIE;
-    o->blickpreis = schwelle;
+    o->blickpreis = BLICKPREIS;
+    o->halt = std::min(o->maskepreis, o->blickpreis);
 }
 
 suchdaten::ort* suchdaten::ortsuchen(vector S, bool mitblick) {
-    zaehlen();
-    suchen++;
     ort* o = nullptr;
     for (ort& x : orte)
-        if ((x.zahl > 0 || x.gebaut()) && gleich(x.s, S)) {
+        if (gleich(x.s, S) && (x.zahl > 0 || x.gebaut())) {
             o = &x;
             break;
         }
@@ -69,14 +68,20 @@ suchdaten::ort* suchdaten::ortsuchen(vector S, bool mitblick) {
             }
         if (o == nullptr) {
             for (ort& x : orte)
-                if (!x.gebaut() && x.zahl > 0 && &x != letzter) x.zahl--;
+                if (!x.gebaut() && x.zahl > 0 && &x != kurz[0].o && &x != kurz[1].o) {
+                    suchen += x.zahl - x.gezaehlt;
+                    x.gezaehlt = --x.zahl;
+                }
+            if (++suchen >= schwund) zaehlen();
             return nullptr;
         }
         nimm(o, S);
     }
-    letzter = o;
-    laufanfang = ++o->zahl;
-    return ortfaellig(o, S, mitblick);
+    zuletzt& k = kurz[ersetze];
+    ersetze ^= 1;
+    std::memcpy(k.s, o->s, sizeof k.s);
+    k.o = o;
+    return ++o->zahl < o->halt ? o : ortfaellig(o, S, mitblick);
 }
 
 suchdaten::ort* suchdaten::ortfaellig(ort* o, vector S, bool mitblick) {
@@ -87,47 +92,44 @@ suchdaten::ort* suchdaten::ortfaellig(ort* o, vector S, bool mitblick) {
     uint64_t h = o->zahl + (schwund - suchen);
     h = std::min(h, o->maskepreis);
     if (mitblick) h = std::min(h, o->blickpreis);
-    halt = std::max(h, o->zahl + 1);
+    o->halt = std::max(h, o->zahl + 1);
     return o;
 }
 
-bool suchdaten::baue(ort* o, vector S, bool sicht, bool gewaltsam) {
-    const size_t soll = sicht ? blickgrenze : maskegrenze;
-    // Room first: the origins searched from least give way, but only to one searched from
-    // twice as often, and not soon after the last build, so that origins taking turns cannot
-    // make every search pay for a build.
-    while (gehalten() + soll > vorrat) {
+bool suchdaten::raum(const ort* o, size_t n, bool gewaltsam, bool machen) {
+    if (o == nullptr) return true;
+    const bool bald = !gewaltsam && (suchen - gebautbei) / 4 < schwelle;
+    auto weicht = [&](const ort& x) {
+        return &x != o && x.gebaut() && !bald && (gewaltsam || x.zahl < o->zahl / 2);
+    };
+    size_t frei = 0;
+    for (const ort& x : orte)
+        if (weicht(x)) frei += x.m.bytes + x.f.bytes;
+    if (gehalten() - frei + n > vorrat) return false;
+    while (machen && gehalten() + n > vorrat) {
         ort* v = nullptr;
         for (ort& x : orte)
-            if (&x != o && x.gebaut() && (v == nullptr || x.zahl < v->zahl)) v = &x;
-        const bool bald = (suchen - gebautbei) / 4 < schwelle;
-        if (v == nullptr || (!gewaltsam && (v->zahl >= o->zahl / 2 || bald))) break;
+            if (weicht(x) && (v == nullptr || x.zahl < v->zahl)) v = &x;
+        if (v == nullptr) return false;
         raeume(v);
     }
-    const size_t halten = gehalten();
-    const size_t frei = vorrat > halten ? vorrat - halten : 0;
-    const size_t grenze = std::min(soll, frei);
-    uint64_t& preisvon = sicht ? o->blickpreis : o->maskepreis;
-    const uint64_t zahl = gewaltsam ? NIE : o->zahl;
-    uint64_t preis = 0;
-    // Too little room left: wait until the others fade.
-    if (!gewaltsam && grenze < soll / 6) {
-        preisvon = uint64_t(o->zahl) + schwelle;
-        return false;
-    }
-    if (o->zahl == 0) o->zahl = 1;
-    bool gebaut = sicht ? baueblick(&o->f, S, grenze, zahl, &preis) : maskebauen(&o->m, S, grenze, zahl, &preis);
+    return true;
+}
+
+bool suchdaten::baue(ort* o, vector S, bool sicht, bool gewaltsam) {
+    uint64_t preis = NIE;
+    if (o->zahl == 0) o->zahl = 1;  // a place built on purpose stays taken
+    // The first view may take blickgrenze, each further one a sixth of it.
+    size_t grenze = blickgrenze;
+    for (const ort& x : orte)
+        if (&x != o && x.f.belegt) grenze = blickgrenze / 6;
+    const bool gebaut =
+        sicht ? baueblick(&o->f, S, grenze, o, gewaltsam, &preis) : maskebauen(o, S, gewaltsam, &preis);
     o->fertigemaske = o->m.seite != 0 ? &o->m : nullptr;
     o->fertigerblick = o->f.belegt ? &o->f : nullptr;
-    if (gebaut) {
-        gebautbei = suchen;
-        preisvon = NIE;
-        return true;
-    }
-    // Not yet paid for: again when it is; too large for what was left: again later; too large
-    // for its full room: never.
-    preisvon = preis > 0 ? preis : grenze < soll ? uint64_t(o->zahl) + schwelle : NIE;
-    return false;
+    (sicht ? o->blickpreis : o->maskepreis) = gebaut ? NIE : preis;
+    if (gebaut) gebautbei = suchen;
+    return gebaut;
 }
 
 suchdaten::ort* suchdaten::platzfuer(vector S) {

@@ -111,8 +111,28 @@ protected:
         index = new suchdaten(baum);
     }
     void TearDown() override {
+        if (eingesetzt) {
+            delete psuche;
+            psuche = altsuche;
+            ptree = altbaum;
+        }
         delete index;
         delete baum;
+    }
+    // The tree and a new index of it as ptree and psuche (in place of the one before, which
+    // goes; the world's come back at the end).
+    void einsetzen() {
+        delete index;
+        index = nullptr;
+        if (eingesetzt) {
+            delete psuche;
+        } else {
+            altbaum = ptree;
+            altsuche = psuche;
+            eingesetzt = true;
+        }
+        ptree = baum;
+        psuche = new suchbaum(baum);
     }
     // Every node sphere the walk's test says a line meets is tested through the view, and
     // every node it lists as sure is met.
@@ -147,8 +167,27 @@ protected:
         }
         EXPECT_EQ(listensumme, summe);
     }
+    // Whether the search from S along D through psuche answers as the walk does, with the
+    // statistics their counters too.
+    bool wielauf(vector S, vector D) {
+        vector P1, N1, P2, N2;
+        float d1 = 0, d2 = 0;
+        pray.gespart = pray.mehr = 0;
+        obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
+        const uint64_t gespart = pray.gespart, mehr = pray.mehr;
+        suchbaum* b = psuche;
+        psuche = nullptr;
+        pray.gespart = pray.mehr = 0;
+        obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
+        psuche = b;
+        return mit == ohne && (mit == nullptr || d1 == d2) &&
+               (!suchstatistik || (gespart == pray.gespart && mehr == pray.mehr));
+    }
     tree* baum = nullptr;
     suchdaten* index = nullptr;
+    bool eingesetzt = false;
+    tree* altbaum = nullptr;
+    suchbaum* altsuche = nullptr;
 };
 
 }  // namespace
@@ -197,16 +236,11 @@ TEST_F(Sichtfeld, ListsEveryNodeSphereALineMeets) {
 // after the first rounds the index builds no more, whichever it keeps, its masks and views stay
 // within their budget, and every answer stays the walk's.
 TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
-    delete index;
-    index = nullptr;
-    tree* altbaum = ptree;
-    suchbaum* altsuche = psuche;
     const bool altstatistik = suchstatistik;
-    ptree = baum;
     for (bool statistik : {true, false}) {
         SCOPED_TRACE(statistik ? "with the statistics" : "without");
         suchstatistik = statistik;
-        psuche = new suchbaum(baum);
+        einsetzen();
         const size_t basis = psuche->bytes();
         Wuerfel w{21};
         uint64_t anfangs = 0;
@@ -217,17 +251,8 @@ TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
             if (runde == RUNDEN / 3) anfangs = psuche->bauten();
             for (int k = 0; k < 7; k++) {
                 vector S(static_cast<float>(k) * 3 - 9, 0.5f, -40);
-                for (int i = 0; i < 400; i++) {
-                    vector D(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1);
-                    vector P1, N1, P2, N2;
-                    float d1 = 0, d2 = 0;
-                    obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
-                    suchbaum* b = psuche;
-                    psuche = nullptr;
-                    obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
-                    psuche = b;
-                    anders += mit != ohne || (mit != nullptr && d1 != d2);
-                }
+                for (int i = 0; i < 400; i++)
+                    anders += !wielauf(S, vector(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1));
                 meiste = std::max(meiste, psuche->bytes());
             }
         }
@@ -238,53 +263,50 @@ TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
         EXPECT_LE(psuche->bauten(), anfangs + 2);
         EXPECT_LE(meiste, basis + psuche->vorrat());
         EXPECT_LE(psuche->bytes(), psuche->spitze());
-        delete psuche;
     }
     suchstatistik = altstatistik;
-    psuche = altsuche;
-    ptree = altbaum;
 }
 
-// More origins than the index has places for, each with a mask and a view built on purpose:
-// the masks and views together stay within their budget, and the last ones built answer like
-// the walk.
+// More origins than the index has places for, each with a mask and a view built on purpose
+// (taking the place of another) and searched from in turns with the one before: the masks and
+// views together stay within their budget, and every answer stays the walk's.
 TEST_F(Sichtfeld, MasksAndViewsOfManyOriginsStayWithinTheirBudget) {
-    delete index;
-    index = nullptr;
-    tree* altbaum = ptree;
-    suchbaum* altsuche = psuche;
-    ptree = baum;
-    psuche = new suchbaum(baum);
+    einsetzen();
     const size_t basis = psuche->bytes();
     Wuerfel w{8};
+    vector vorher;
     for (int k = 0; k < 20; k++) {
-        vector S(w.gleich(-30, 30), w.gleich(-30, 30), w.gleich(-30, 30));
-        ASSERT_TRUE(psuche->maskefuer(S));
-        ASSERT_TRUE(psuche->blickfuer(S));
+        const vector neu(w.gleich(-30, 30), w.gleich(-30, 30), w.gleich(-30, 30));
+        ASSERT_TRUE(psuche->maskefuer(neu));
+        ASSERT_TRUE(psuche->blickfuer(neu));
         EXPECT_LE(psuche->bytes(), basis + psuche->vorrat()) << "origin " << k;
         for (int i = 0; i < 200; i++) {
-            vector D(w.gleich(-1, 1), w.gleich(-1, 1), w.gleich(-1, 1));
-            vector P1, N1, P2, N2;
-            float d1 = 0, d2 = 0;
-            pray.gespart = pray.mehr = 0;
-            obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
-            uint64_t g1 = pray.gespart, m1 = pray.mehr;
-            suchbaum* b = psuche;
-            psuche = nullptr;
-            pray.gespart = pray.mehr = 0;
-            obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
-            psuche = b;
-            ASSERT_EQ(mit, ohne) << "origin " << k << " ray " << i;
-            if (mit != nullptr) {
-                ASSERT_EQ(d1, d2) << "origin " << k << " ray " << i;
-            }
-            ASSERT_EQ(g1, pray.gespart) << "origin " << k << " ray " << i;
-            ASSERT_EQ(m1, pray.mehr) << "origin " << k << " ray " << i;
+            const vector S = k > 0 && i % 2 == 1 ? vorher : neu;
+            ASSERT_TRUE(wielauf(S, vector(w.gleich(-1, 1), w.gleich(-1, 1), w.gleich(-1, 1))))
+                << "origin " << k << " ray " << i;
         }
+        vorher = neu;
     }
     EXPECT_GE(psuche->masken(), 1u);
     EXPECT_GE(psuche->blicke(), 1u);
-    delete psuche;
-    psuche = altsuche;
-    ptree = altbaum;
+}
+
+// An origin searched from once, whose count fades while another is searched from, loses its
+// place to a third with a mask and a view built on purpose (seen from the far side): the
+// first one's searches are still answered like the walk, not through the third one's.
+TEST_F(Sichtfeld, AnOriginThatLostItsPlaceIsNotAnsweredThroughAnother) {
+    einsetzen();
+    const vector erster(0.5f, 0.5f, -60), anderer(33, -2, 7), dritter(0.5f, 0.5f, 60);
+    Wuerfel w{13};
+    auto hin = [&w] { return vector(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1); };
+    int anders = 0;
+    for (int runde = 0; runde < 4; runde++) {
+        anders += !wielauf(erster, hin());
+        for (int i = 0; i < 300; i++) anders += !wielauf(anderer, hin());
+        ASSERT_TRUE(psuche->maskefuer(dritter));
+        ASSERT_TRUE(psuche->blickfuer(dritter));
+        for (int i = 0; i < 300; i++)
+            anders += i % 2 == 0 ? !wielauf(erster, hin()) : !wielauf(dritter, -hin());
+    }
+    EXPECT_EQ(anders, 0);
 }
