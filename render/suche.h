@@ -35,6 +35,7 @@ public:
     uint32_t objekte() const;  // kept by all octree nodes
     size_t bytes() const;      // memory held now
     size_t spitze() const;     // most memory held at once, builds included
+    size_t vorrat() const;     // most memory the masks and views of all origins hold together
 
     // For tests: the direction mask and the view of origin S, built now whatever their cost,
     // and kept until they are evicted like any other (false: they do not fit).

@@ -459,10 +459,16 @@ suchdaten::suchdaten(tree* w) {
     bytes -= binaer;
     knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
-    // A view costs about as much to build as this many searches without it. The first may
-    // hold three fifths of the memory the index holds, the others a sixth of that each.
+    // The cache of origins counts time in searches by schwelle. A view may hold three fifths of
+    // the memory the index holds; the masks and views of all origins together, room for two
+    // of the largest masks and a view and a half.
     schwelle = 32 + knotenzahl;
     blickgrenze = bytes / 5 * 3 + 32768;
+    const uint32_t seite = maskeseite(eintragzahl), grob = seite / maske::GROB;
+    const size_t maskegrenze = 6 * static_cast<size_t>(seite) * seite / 8 +
+                               (6 * static_cast<size_t>(grob) * grob + 1) * sizeof(uint32_t) +
+                               maskelisten(eintragzahl) * sizeof(maske::listenblatt);
+    vorrat = 2 * maskegrenze + blickgrenze / 2 * 3;
     spitze = std::max(m.spitze, bytes);
 }
 
@@ -474,16 +480,11 @@ suchdaten::~suchdaten() {
     delete[] teilbaeume;
     delete[] gruppen;
     delete[] gruppenrand;
-    for (maske& m : masken) {
-        delete[] m.bits;
-        delete[] m.anfang;
-        delete[] m.blaetter;
-    }
     delete[] eintraege;
     delete[] immer;
     delete[] umrisse;
     delete[] knotenobjekte;
-    for (blick& f : blicke) gibfrei(&f);
+    for (ort& o : orte) raeume(&o);
 }
 
 suchbaum* psuche = nullptr;
@@ -497,4 +498,5 @@ suchbaum::~suchbaum() { delete innen; }
 uint32_t suchbaum::objekte() const { return innen->objektzahl; }
 size_t suchbaum::bytes() const { return innen->bytes; }
 size_t suchbaum::spitze() const { return innen->spitze; }
+size_t suchbaum::vorrat() const { return innen->vorrat; }
 uint64_t suchbaum::bauten() const { return innen->bauten; }

@@ -155,10 +155,6 @@ uint32_t streuung(uint32_t nr, uint32_t n) {
     return static_cast<uint32_t>((uint64_t(nr * 0x9E3779B1u) * n) >> 32);
 }
 
-bool gleicherort(vector a, vector b) {
-    return std::memcmp(&a, &b, sizeof(vector)) == 0;
-}
-
 // The lists and cells of view f of b at finest level stufe, from the cones and the nodes tested
 // for every line; false when they would take more than grenze bytes (or the cones give more than
 // hoechstens pairs of cell and node). bau: the memory the build holds besides.
@@ -262,8 +258,9 @@ void suchdaten::gibfrei(blick* f) {
     *f = blick();
 }
 
-bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
+bool suchdaten::baueblick(blick* f, vector S, size_t grenze, ort* herkunft, bool gewaltsam, uint64_t* preis) {
     gibfrei(f);
+    if (preis != nullptr) *preis = NIE;
     // The cones; the finite node spheres with objects only (the others are never met or have
     // no objects to mark).
     std::vector<sichtkegelbau> kegel;
@@ -294,22 +291,51 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
     // an estimate; coarser while the lists do not fit.
     size_t fest = knotenzahl * sizeof(blick::vorab) + ueberall.size() * sizeof(uint32_t);
     if (fest >= grenze) return false;
+    // The pairs of cell and node the cones give at finest level st, by an estimate.
+    auto paarevon = [&kegel](unsigned st) {
+        double c = 2.0 / (1u << st), zellen = 0;
+        for (const sichtkegelbau& k : kegel) {
+            unsigned s = kegelstufe(k.winkel, st);
+            double r = k.winkel / (c * (1u << (st - s))) + 0.71;
+            zellen += std::min(3.14 * r * r, 3.0 * (1u << s) * (1u << s));
+        }
+        return zellen;
+    };
     unsigned stufe = 1;
     if (!winkel.empty()) {
         std::nth_element(winkel.begin(), winkel.begin() + winkel.size() / 2, winkel.end());
         double typisch = winkel[winkel.size() / 2];
         while (stufe < MAXSTUFE && 2.0 / (1u << stufe) > typisch / BLICKFEIN) stufe++;
-        for (; stufe > 1; stufe--) {
-            double c = 2.0 / (1u << stufe), zellen = 0;
-            for (const sichtkegelbau& k : kegel) {
-                unsigned s = kegelstufe(k.winkel, stufe);
-                double r = k.winkel / (c * (1u << (stufe - s))) + 0.71;
-                zellen += std::min(3.14 * r * r, 3.0 * (1u << s) * (1u << s));
-            }
-            if (fest + 6 * zellen <= grenze) break;
-        }
+        for (; stufe > 1; stufe--)
+            if (fest + 6 * paarevon(stufe) <= grenze) break;
     }
     std::vector<double>().swap(winkel);
+    const double paare = paarevon(stufe);
+    if (herkunft != nullptr && !gewaltsam) {
+        // Paid for once the origin has sent 32 searches and one per node, or where the cones
+        // give few pairs of cell and node per node (by the estimate that chose the level) 32
+        // per pair and node if that is less: building costs about as much as placing the pairs,
+        // a search without the view about as much as testing the nodes. That is well before
+        // the searches repay the build, but an origin that comes up this often (the eye, a
+        // lamp) almost always sends many more.
+        const double jeknoten = 32 * paare / std::max(1u, knotenzahl);
+        const uint64_t kosten = BLICKPREIS + static_cast<uint64_t>(std::min<double>(knotenzahl, jeknoten));
+        if (herkunft->zahl < kosten) {
+            *preis = kosten;
+            return false;
+        }
+    }
+    // Room for it by that estimate; what it then takes stays within what is free (when that
+    // is too little: again later).
+    const size_t voll = grenze;
+    if (herkunft != nullptr) {
+        const bool platz = raum(herkunft, fest + static_cast<size_t>(6 * paare), gewaltsam, true);
+        grenze = platz ? std::min(grenze, vorrat - gehalten()) : 0;
+        if (fest >= grenze) {
+            *preis = herkunft->zahl + schwelle;
+            return false;
+        }
+    }
     // The spheres that are not bounded first.
     std::sort(ueberall.begin(), ueberall.end(), [this](uint32_t x, uint32_t y) {
         bool ox = teilbaeume[x].eigen != ENDLICH, oy = teilbaeume[y].eigen != ENDLICH;
@@ -319,18 +345,19 @@ bool suchdaten::baueblick(blick* f, vector S, size_t grenze) {
     for (;; stufe--) {
         if (baueraster(this, f, kegel, ueberall, stufe, hoechstens, grenze, bau) && f->bytes <= grenze) break;
         gibfrei(f);
-        if (stufe == 0) return false;
+        if (stufe == 0) {
+            if (grenze < voll) *preis = herkunft->zahl + schwelle;
+            return false;
+        }
     }
     // What the sphere test computes from the origin alone, as it computes it.
     for (uint32_t i = 0; i < knotenzahl; i++) {
         vector L = kugeln[i].mitte - S;
         f->werte[i] = blick::vorab{L, dot(L, L) - kugeln[i].radius * kugeln[i].radius};
     }
-    f->ursprung = S;
     f->belegt = true;
     bauten++;
     f->stufe = stufe;
-    f->nutzen = 0;
     return true;
 }
 
@@ -375,66 +402,10 @@ unsigned suchdaten::zellenvon(const blick& f, vector D, const blick::zelle** aus
     return n;
 }
 
-const suchdaten::blick* suchdaten::blickvon(vector S) {
-    // Counts fade, so that a view no longer used makes room for a new origin.
-    if (seitbau < 0xffffffffu) seitbau++;
-    if (++anfragen >= std::max<uint64_t>(4096, 16 * uint64_t(schwelle))) {
-        anfragen = 0;
-        for (blick& f : blicke) f.nutzen /= 2;
-        for (anwaerter& k : kandidaten) k.zahl /= 2;
-    }
-    // Searches come in runs from one origin: the view found last first.
-    if (zuletzt != nullptr && zuletzt->belegt && gleicherort(zuletzt->ursprung, S)) {
-        zuletzt->nutzen++;
-        return zuletzt;
-    }
-    for (blick& f : blicke)
-        if (f.belegt && gleicherort(f.ursprung, S)) {
-            f.nutzen++;
-            zuletzt = &f;
-            return &f;
-        }
-    anwaerter* k = nullptr;
-    for (anwaerter& a : kandidaten)
-        if (a.zahl > 0 && gleicherort(a.ursprung, S)) k = &a;
-    if (k == nullptr) {
-        // In place of the least counted, which it inherits (so a frequent origin gets in).
-        k = &kandidaten[0];
-        for (anwaerter& a : kandidaten)
-            if (a.zahl < k->zahl) k = &a;
-        k->vergeblich = false;
-        k->ursprung = S;
-    }
-    k->zahl++;
-    if (k->zahl < schwelle || k->vergeblich) return nullptr;
-    blick* f = &blicke[0];
-    for (blick& b : blicke)
-        if (!b.belegt || (f->belegt && b.nutzen < f->nutzen)) f = &b;
-    // A view in use gives way only to an origin searched from twice as often, and not soon
-    // after the last build, so that origins taking turns cannot make every search pay for one.
-    if (f->belegt && (f->nutzen >= k->zahl / 2 || seitbau / 4 < schwelle)) return nullptr;
-    // The first view may hold the most memory, the others a sixth of that each.
-    bool erster = true;
-    for (const blick& b : blicke) erster = erster && (!b.belegt || &b == f);
-    if (!baueblick(f, S, erster ? blickgrenze : blickgrenze / 6)) {
-        k->vergeblich = true;
-        return nullptr;
-    }
-    f->nutzen = k->zahl;
-    seitbau = 0;
-    *k = anwaerter();
-    return f;
-}
-
-bool suchbaum::blickfuer(vector S) {
-    suchdaten::blick* f = &innen->blicke[0];
-    for (suchdaten::blick& b : innen->blicke)
-        if (!b.belegt || (f->belegt && b.nutzen < f->nutzen)) f = &b;
-    return innen->baueblick(f, S, innen->blickgrenze);
-}
+bool suchbaum::blickfuer(vector S) { return innen->baue(innen->platzfuer(S), S, true, true); }
 
 unsigned suchbaum::blicke() const {
     unsigned n = 0;
-    for (const suchdaten::blick& f : innen->blicke) n += f.belegt;
+    for (const suchdaten::ort& o : innen->orte) n += o.f.belegt;
     return n;
 }

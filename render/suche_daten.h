@@ -108,10 +108,9 @@ public:
     // For a ray origin that comes up again and again (the eye, a lamp): which directions from
     // it can meet a box of the hierarchy at all, as cells on the six faces of a cube around it.
     struct maske {
-        uint32_t s[3];  // the origin's bits
         uint32_t seite = 0;  // cells along a face's side; 0: not in use
         uint64_t* bits = nullptr;
-        uint64_t alter = 0;
+        size_t bytes = 0;
         // Per coarse cell (GROB x GROB cells) the leaves whose cells reach into it, nearest
         // first, each with its box's margin from this origin and the distance beyond which a
         // best hit leaves it and the rest of the list out; null when they would take too much
@@ -155,28 +154,14 @@ public:
             return (f * g + v / GROB) * g + u / GROB;
         }
     };
-    static const unsigned MASKEN = 2;
-    static const unsigned QUELLEN = 4;
-    maske masken[MASKEN];
-    // Origins counted towards a mask (the most frequent few survive) and a clock for the oldest.
-    struct quelle {
-        uint32_t s[3];
-        uint32_t zahl;
-    };
-    quelle quellen[QUELLEN] = {};
-    uint64_t uhr = 0;
-    // The mask of origin S, or null while S has none (S is counted, and gets one when it has
-    // come up often enough).
-    const maske* maskevon(vector S) {
-        for (maske& m : masken)
-            if (m.seite != 0 && std::memcmp(m.s, &S, sizeof m.s) == 0) {
-                m.alter = uhr;
-                return &m;
-            }
-        return zaehle(S);
+    // Cells along a face's side of a mask over n entries, and the most entries its lists hold.
+    static uint32_t maskeseite(uint32_t n) {
+        uint32_t seite = 64;
+        while (seite < 1024 && static_cast<double>(seite) * seite < 16.0 * n) seite *= 2;
+        return seite;
     }
-    const maske* zaehle(vector S);
-    void maskebauen(maske* m, vector S);
+    static uint64_t maskelisten(uint32_t n) { return 8 * static_cast<uint64_t>(n) + 4096; }
+    void gibfrei(maske* m);
 
     static const unsigned TIEFE = 48;
     // Deepest hierarchy the build makes, halving lists of up to 2^32 objects beyond TIEFE; a
@@ -197,7 +182,6 @@ public:
             uint32_t summe;   // their objects
         };
         static const uint32_t LEER = 0xffffffffu;
-        vector ursprung;
         bool belegt = false;
         uint32_t stufe = 0;            // 1 << stufe cells along a face's side, at the finest
         uint32_t stufen = 0;           // the levels in use, a bit each
@@ -214,42 +198,106 @@ public:
         };
         vorab* werte = nullptr;
         uint32_t plaetze = 0;          // more than twice zellzahl
-        uint32_t nutzen = 0;           // searches from here, halved now and then
         size_t bytes = 0;
     };
     // Searches need |D|^2 at least this for a view to answer them: the sphere test's
     // threshold then stays within the room the cells give it.
     static constexpr float BLICKMASS = 0.25f;
-    static const unsigned BLICKE = 4;
-    static const unsigned ANWAERTER = 8;
     static const unsigned MAXSTUFE = 12;
     static constexpr double BLICKFEIN = 4;   // cells per typical cone's half angle
     // A cone wider than this many cells across is sorted in at a coarser level.
     static constexpr double BLICKWEIT = 64;
-    // Origins seen often, counted until one earns a view.
-    struct anwaerter {
-        vector ursprung;
-        uint32_t zahl = 0;  // 0: free
-        bool vergeblich = false;  // its view would not fit
-    };
-    blick blicke[BLICKE];
-    blick* zuletzt = nullptr;  // the view blickvon answered last
-    anwaerter kandidaten[ANWAERTER];
-    uint32_t anfragen = 0;         // searches since the counts were last halved (every 16 schwelle, 4096 at least)
-    uint32_t schwelle = 0;         // searches from one origin that earn it a view
-    size_t blickgrenze = 0;        // most memory the first view may hold
     uint32_t* knotenobjekte = nullptr;  // anzahl per octree node
-    uint32_t seitbau = 0;          // searches since a view was last built
 
-    // The view from S when searches from there have been frequent enough (building it now if
-    // it is the time), else null. Only for searches whose |D|^2 is at least BLICKMASS.
-    const blick* blickvon(vector S);
+    // The origins that searches come from again and again, each with its mask and its view
+    // once it has earned them. One count per origin decides both: a structure is built once
+    // the searches from its origin repay its cost (its price), and all of them together hold
+    // no more than vorrat bytes. Origins without a structure compete for their places by
+    // counting (each stranger wears the counts down; a count at 0 frees its place); one with a
+    // structure keeps its place until a more frequent origin needs the memory.
+    // Two cell schemes: a mask's one size on six faces costs a search one load; views need levels for wide cones.
+    struct ort {
+        uint32_t s[3];            // the origin's bits
+        uint64_t zahl = 0;        // searches from here, halved now and then
+        uint64_t gezaehlt = 0;    // zahl when last added to suchen
+        uint64_t halt = 0;        // zahl at which the index next looks at this origin
+        // When to look at the mask and the view again, by zahl (NIE: built, or never).
+        uint64_t maskepreis = 0;
+        uint64_t blickpreis = 0;
+        maske m;
+        blick f;
+        // m and f while built, else null: what a search asks for.
+        const maske* fertigemaske = nullptr;
+        const blick* fertigerblick = nullptr;
+        bool gebaut() const { return m.seite != 0 || f.belegt; }
+    };
+    static const unsigned ORTE = 8;
+    static constexpr uint64_t NIE = ~uint64_t(0);
+    // A view is first looked at after this many searches; its price is known once its cones are.
+    static const uint64_t BLICKPREIS = 32;
+    ort orte[ORTE];
+    // The last two origins found, for the search's first look (the eye and a lamp take turns):
+    // their bits, NaN while there is none, which no search's origin is.
+    struct zuletzt {
+        uint32_t s[3] = {~0u, ~0u, ~0u};
+        ort* o = nullptr;
+    };
+    zuletzt kurz[2];
+    unsigned ersetze = 0;    // the one of kurz that the next origin found replaces
+    size_t vorrat = 0;       // most memory the masks and views hold together
+    uint64_t suchen = 0;     // searches so far, as last added up
+    uint64_t schwund = 0;    // when the counts are next halved (every 16 schwelle, 4096 at least)
+    uint64_t gebautbei = 0;  // suchen when a mask or view was last built
+    // Searches of 32 + nodes: counts halve every 16 of them, no structure gives way within 4
+    // of them after a build, and a build that finds no room waits one.
+    uint32_t schwelle = 0;
+    size_t blickgrenze = 0;  // most memory the first view may hold (each further one a sixth)
+    // The place of origin S, counted as one more search (building what it has earned; a view
+    // only with mitblick), or null when S has none. Its count alone goes up until something is
+    // due.
+    ort* ortvon(vector S, bool mitblick) {
+        ort* o;
+        if (std::memcmp(kurz[0].s, &S, sizeof kurz[0].s) == 0)
+            o = kurz[0].o;
+        else if (std::memcmp(kurz[1].s, &S, sizeof kurz[1].s) == 0)
+            o = kurz[1].o;
+        else
+            return ortsuchen(S, mitblick);
+        return ++o->zahl < o->halt ? o : ortfaellig(o, S, mitblick);
+    }
+    ort* ortsuchen(vector S, bool mitblick);
+    // Builds what o has earned, and sets when to look again.
+    ort* ortfaellig(ort* o, vector S, bool mitblick);
+    // Adds the searches from the places to suchen, and halves the counts when it is time.
+    void zaehlen();
+    // A place taken by origin S: its count starts at 0, its prices at the first looks.
+    void nimm(ort* o, vector S);
+    // Builds the mask or view of o when its searches repay it (whatever its cost, with
+    // gewaltsam); true when built.
+    bool baue(ort* o, vector S, bool sicht, bool gewaltsam);
+    // Whether n more bytes for o's structures fit into vorrat once the structures of other
+    // origins give way: any with gewaltsam, else those searched from less than half as often,
+    // and none soon after the last build, so that origins taking turns cannot make every
+    // search pay for a build. With machen they are freed, least counted first. True for o null.
+    bool raum(const ort* o, size_t n, bool gewaltsam, bool machen);
+    // Memory that the origins' structures hold.
+    size_t gehalten() const;
+    // Frees o's structures and its place.
+    void raeume(ort* o);
+    // The place of S, taken from the least counted when S has none (for tests).
+    ort* platzfuer(vector S);
+    // Builds the mask of origin herkunft: false when it would cost more than it can save, or
+    // finds no room; then *preis is its count at which to look again (NIE: never).
+    bool maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* preis);
+
     // The cells of the direction D of a search from f's origin, one per level at most, into
     // aus (room for MAXSTUFE + 1); answers their number.
     unsigned zellenvon(const blick& f, vector D, const blick::zelle** aus) const;
     // Builds the view from S into f (freeing what f held); false when it does not fit into
-    // grenze bytes.
-    bool baueblick(blick* f, vector S, size_t grenze);
+    // grenze bytes. For the view of origin herkunft (null: one of its own), also false as
+    // maskebauen.
+    bool baueblick(blick* f, vector S, size_t grenze, ort* herkunft = nullptr, bool gewaltsam = true,
+                   uint64_t* preis = nullptr);
     void gibfrei(blick* f);
 
     explicit suchdaten(tree* w);

@@ -270,7 +270,8 @@ uint64_t listentreffer(suchdaten* b, const suchdaten::blick& f, const uint32_t* 
 // and answers the number of their objects. From an origin that the index keeps a view of,
 // only the nodes listed for D's direction can be met; from any other, the subtree boxes
 // (grown by r's margins) leave out the nodes that cannot.
-uint64_t linientreffer(suchdaten* b, const strahl& r, vector S, vector D, float a, uint32_t stempel) {
+uint64_t linientreffer(suchdaten* b, const strahl& r, const suchdaten::blick* f, vector S, vector D, float a,
+                       uint32_t stempel) {
     uint64_t getroffen = 0;
     auto teste = [&](uint32_t i) {
         if (knotentreffer(b, i, S, D, a)) {
@@ -278,7 +279,6 @@ uint64_t linientreffer(suchdaten* b, const strahl& r, vector S, vector D, float 
             getroffen += b->knotenobjekte[i];
         }
     };
-    const suchdaten::blick* f = a >= suchdaten::BLICKMASS ? b->blickvon(S) : nullptr;
     if (f != nullptr) {
         for (uint32_t j = 0; j < f->offenzahl; j++) teste(f->knoten[j]);
         getroffen += listentreffer(b, *f, f->knoten + f->offenzahl, f->immerzahl - f->offenzahl, S,
@@ -357,7 +357,12 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     // Which node spheres the line meets: their objects are the candidates, the others' count
     // is what the walk saves.
     uint64_t getroffen = 0;
-    if (statistik) getroffen = linientreffer(b, r, S, D, a, stempel);
+    // What the index keeps for this origin: a view (for the statistics) and a mask.
+    const bool mitblick = statistik && a >= suchdaten::BLICKMASS;
+    const suchdaten::ort* herkunft = b->ortvon(S, mitblick);
+    const suchdaten::blick* f = mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr;
+    const suchdaten::maske* m = herkunft != nullptr ? herkunft->fertigemaske : nullptr;
+    if (statistik) getroffen = linientreffer(b, r, f, S, D, a, stempel);
 
     // Candidates front to back; among equal distances the earlier in the walk wins.
     obj* bo = nullptr;
@@ -397,7 +402,6 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     }
     // From an origin with a mask: nothing where the mask has no box, else the leaves listed
     // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
-    const suchdaten::maske* m = b->eintragzahl > 0 ? b->maskevon(S) : nullptr;
     uint64_t zelle = m != nullptr ? m->zelle(D) : 0;
     const bool listen = m != nullptr && m->blaetter != nullptr && maskenlisten;
     const bool hierarchie = b->eintragzahl > 0 && !listen && (m == nullptr || m->frei(zelle));

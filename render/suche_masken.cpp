@@ -123,59 +123,24 @@ float blattabstand(vector S, const suchdaten::gruppe& k, unsigned j, float p) {
 
 }  // namespace
 
-const suchdaten::maske* suchdaten::zaehle(vector S) {
-    uint32_t s[3];
-    std::memcpy(s, &S, sizeof s);
-    auto gleich = [&](const uint32_t* t) { return t[0] == s[0] && t[1] == s[1] && t[2] == s[2]; };
-    ++uhr;
-    // Count the origin; the few most frequent keep their places, the rest wear each other out.
-    quelle* k = nullptr;
-    for (quelle& c : quellen)
-        if (c.zahl > 0 && gleich(c.s)) k = &c;
-    if (k == nullptr)
-        for (quelle& c : quellen)
-            if (c.zahl == 0) {
-                k = &c;
-                std::memcpy(k->s, s, sizeof s);
-                break;
-            }
-    if (k == nullptr) {
-        for (quelle& c : quellen) c.zahl--;
-        return nullptr;
-    }
-    // Worth building once the origin has sent some rays per box.
-    if (++k->zahl < 64 + eintragzahl / 2) return nullptr;
-    k->zahl = 0;
-    maske* m = &masken[0];
-    for (maske& x : masken)
-        if (x.alter < m->alter) m = &x;
-    maskebauen(m, S);
-    return m->seite != 0 ? m : nullptr;
-}
-
-void suchdaten::maskebauen(maske* m, vector S) {
-    auto zellbytes = [](uint32_t seite) { return 6 * static_cast<size_t>(seite) * seite / 8; };
-    auto listenbytes = [&](const maske& x) {
-        if (x.anfang == nullptr) return size_t(0);
-        uint32_t g = x.seite / maske::GROB;
-        size_t n = 6 * static_cast<size_t>(g) * g + 1;
-        return n * sizeof(uint32_t) + x.anfang[n - 1] * sizeof(maske::listenblatt);
-    };
-    bytes -= listenbytes(*m);
+void suchdaten::gibfrei(maske* m) {
+    delete[] m->bits;
     delete[] m->anfang;
     delete[] m->blaetter;
-    m->anfang = nullptr;
-    m->blaetter = nullptr;
-    uint32_t seite = 64;
-    while (seite < 1024 && static_cast<double>(seite) * seite < 16.0 * eintragzahl) seite *= 2;
-    size_t woerter = zellbytes(seite) / 8;
-    if (m->seite != seite) {
-        if (m->bits != nullptr) bytes -= zellbytes(m->seite);
-        delete[] m->bits;
-        m->bits = new (std::nothrow) uint64_t[woerter];
-        m->seite = 0;
-        if (m->bits == nullptr) return;  // no mask then: the search goes on without
-        bytes += woerter * 8;
+    bytes -= m->bytes;
+    *m = maske();
+}
+
+bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* preis) {
+    maske* m = &herkunft->m;
+    gibfrei(m);
+    *preis = NIE;
+    const uint32_t seite = maskeseite(eintragzahl);
+    const size_t woerter = 6 * static_cast<size_t>(seite) * seite / 64;
+    // No room for its cells: again later (found out before any work).
+    if (!raum(herkunft, woerter * 8, gewaltsam, false)) {
+        *preis = herkunft->zahl + schwelle;
+        return false;
     }
     const zugabe zu = zugabevon(ursprungweite(S));
     const double so[3] = {S.x, S.y, S.z};
@@ -263,16 +228,18 @@ void suchdaten::maskebauen(maske* m, vector S) {
     erstmals = false;
     spitze = std::max(spitze, bytes + flecke.capacity() * sizeof(fleck));
     if (zuviel || zellen > 64 * static_cast<uint64_t>(eintragzahl) + 6 * static_cast<uint64_t>(seite) * seite) {
-        bytes -= zellbytes(seite);
-        delete[] m->bits;
-        m->bits = nullptr;
-        m->seite = 0;
         m->grossezahl = 0;
-        return;
+        return false;
     }
+    raum(herkunft, woerter * 8, gewaltsam, true);  // found above
+    m->bits = new (std::nothrow) uint64_t[woerter];
+    if (m->bits == nullptr) {
+        m->grossezahl = 0;
+        return false;  // no mask then: the search goes on without
+    }
+    m->bytes = woerter * 8;
+    bytes += m->bytes;
     m->seite = seite;
-    std::memcpy(m->s, &S, sizeof m->s);
-    m->alter = ++uhr;
     bauten++;
     std::fill(m->bits, m->bits + woerter, uint64_t(0));
     blaetterdurch([&](uint32_t, uint32_t, int f, const uint32_t* sp, const uint32_t* ze, const kegel* k,
@@ -300,15 +267,19 @@ void suchdaten::maskebauen(maske* m, vector S) {
     // few entries per object.
     const uint32_t gs = seite / maske::GROB;
     const size_t grobzahl = 6 * static_cast<size_t>(gs) * gs;
-    uint32_t* anfang = new (std::nothrow) uint32_t[grobzahl + 1];
-    if (anfang == nullptr) return;
+    const size_t anfangbytes = (grobzahl + 1) * sizeof(uint32_t);
+    uint32_t* anfang =
+        raum(herkunft, anfangbytes, gewaltsam, true) ? new (std::nothrow) uint32_t[grobzahl + 1] : nullptr;
+    if (anfang == nullptr) return true;
+    m->bytes += anfangbytes;
+    bytes += anfangbytes;
     std::fill(anfang, anfang + grobzahl + 1, 0u);
     auto rechteck = [&](int f, const uint32_t* sp, const uint32_t* ze, auto fn) {
         for (uint32_t z = ze[0] / maske::GROB; z <= ze[1] / maske::GROB; z++)
             for (uint32_t u = sp[0] / maske::GROB; u <= sp[1] / maske::GROB; u++)
                 fn((static_cast<uint64_t>(f) * gs + z) * gs + u);
     };
-    const uint64_t grenze = 8 * static_cast<uint64_t>(eintragzahl) + 4096;
+    const uint64_t hoechstens = maskelisten(eintragzahl);
     uint64_t summe = 0;
     blaetterdurch([&](uint32_t, uint32_t, int f, const uint32_t* sp, const uint32_t* ze, const kegel*,
                       uint32_t) {
@@ -317,11 +288,15 @@ void suchdaten::maskebauen(maske* m, vector S) {
             summe++;
         });
     }, nichts, nichts);
-    maske::listenblatt* liste =
-        summe <= grenze ? new (std::nothrow) maske::listenblatt[summe > 0 ? summe : 1] : nullptr;
+    const size_t listenbytes = summe * sizeof(maske::listenblatt);
+    maske::listenblatt* liste = summe <= hoechstens && raum(herkunft, listenbytes, gewaltsam, true)
+                                    ? new (std::nothrow) maske::listenblatt[summe > 0 ? summe : 1]
+                                    : nullptr;
     if (liste == nullptr) {
         delete[] anfang;
-        return;
+        m->bytes -= anfangbytes;
+        bytes -= anfangbytes;
+        return true;
     }
     // Each count becomes the end of its list; filling from the back leaves the starts.
     uint32_t lauf = 0;
@@ -356,21 +331,19 @@ void suchdaten::maskebauen(maske* m, vector S) {
     }
     m->anfang = anfang;
     m->blaetter = liste;
-    bytes += listenbytes(*m);
+    m->bytes += listenbytes;
+    bytes += listenbytes;
     spitze = std::max(spitze, bytes);
+    return true;
 }
 
 bool suchbaum::maskefuer(vector S) {
     if (innen->eintragzahl == 0) return false;
-    suchdaten::maske* m = &innen->masken[0];
-    for (suchdaten::maske& x : innen->masken)
-        if (x.alter < m->alter) m = &x;
-    innen->maskebauen(m, S);
-    return m->seite != 0;
+    return innen->baue(innen->platzfuer(S), S, false, true);
 }
 
 unsigned suchbaum::masken() const {
     unsigned n = 0;
-    for (const suchdaten::maske& m : innen->masken) n += m.seite != 0;
+    for (const suchdaten::ort& o : innen->orte) n += o.m.seite != 0;
     return n;
 }

@@ -3,6 +3,7 @@
 // cells that list them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -110,8 +111,28 @@ protected:
         index = new suchdaten(baum);
     }
     void TearDown() override {
+        if (eingesetzt) {
+            delete psuche;
+            psuche = altsuche;
+            ptree = altbaum;
+        }
         delete index;
         delete baum;
+    }
+    // The tree and a new index of it as ptree and psuche (in place of the one before, which
+    // goes; the world's come back at the end).
+    void einsetzen() {
+        delete index;
+        index = nullptr;
+        if (eingesetzt) {
+            delete psuche;
+        } else {
+            altbaum = ptree;
+            altsuche = psuche;
+            eingesetzt = true;
+        }
+        ptree = baum;
+        psuche = new suchbaum(baum);
     }
     // Every node sphere the walk's test says a line meets is tested through the view, and
     // every node it lists as sure is met.
@@ -146,8 +167,27 @@ protected:
         }
         EXPECT_EQ(listensumme, summe);
     }
+    // Whether the search from S along D through psuche answers as the walk does, with the
+    // statistics their counters too.
+    bool wielauf(vector S, vector D) {
+        vector P1, N1, P2, N2;
+        float d1 = 0, d2 = 0;
+        pray.gespart = pray.mehr = 0;
+        obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
+        const uint64_t gespart = pray.gespart, mehr = pray.mehr;
+        suchbaum* b = psuche;
+        psuche = nullptr;
+        pray.gespart = pray.mehr = 0;
+        obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
+        psuche = b;
+        return mit == ohne && (mit == nullptr || d1 == d2) &&
+               (!suchstatistik || (gespart == pray.gespart && mehr == pray.mehr));
+    }
     tree* baum = nullptr;
     suchdaten* index = nullptr;
+    bool eingesetzt = false;
+    tree* altbaum = nullptr;
+    suchbaum* altsuche = nullptr;
 };
 
 }  // namespace
@@ -192,41 +232,81 @@ TEST_F(Sichtfeld, ListsEveryNodeSphereALineMeets) {
     EXPECT_GT(zeilen, 0);
 }
 
-// Origins that take turns, more of them than the index keeps masks or views for: after the
-// first rounds it builds no more, whichever it keeps, and every answer stays the walk's.
+// Origins that take turns, with the statistics (masks and views) and without (masks only):
+// after the first rounds the index builds no more, whichever it keeps, its masks and views stay
+// within their budget, and every answer stays the walk's.
 TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
-    delete index;
-    index = nullptr;
-    tree* altbaum = ptree;
-    suchbaum* altsuche = psuche;
-    ptree = baum;
-    psuche = new suchbaum(baum);
-    Wuerfel w{21};
-    uint64_t anfangs = 0;
-    int anders = 0;
-    const int RUNDEN = 60;
-    for (int runde = 0; runde < RUNDEN; runde++) {
-        if (runde == RUNDEN / 3) anfangs = psuche->bauten();
-        for (int k = 0; k < 7; k++) {
-            vector S(static_cast<float>(k) * 3 - 9, 0.5f, -40);
-            for (int i = 0; i < 400; i++) {
-                vector D(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1);
-                vector P1, N1, P2, N2;
-                float d1 = 0, d2 = 0;
-                obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
-                suchbaum* b = psuche;
-                psuche = nullptr;
-                obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
-                psuche = b;
-                anders += mit != ohne || (mit != nullptr && d1 != d2);
+    const bool altstatistik = suchstatistik;
+    for (bool statistik : {true, false}) {
+        SCOPED_TRACE(statistik ? "with the statistics" : "without");
+        suchstatistik = statistik;
+        einsetzen();
+        const size_t basis = psuche->bytes();
+        Wuerfel w{21};
+        uint64_t anfangs = 0;
+        int anders = 0;
+        size_t meiste = 0;
+        const int RUNDEN = 60;
+        for (int runde = 0; runde < RUNDEN; runde++) {
+            if (runde == RUNDEN / 3) anfangs = psuche->bauten();
+            for (int k = 0; k < 7; k++) {
+                vector S(static_cast<float>(k) * 3 - 9, 0.5f, -40);
+                for (int i = 0; i < 400; i++)
+                    anders += !wielauf(S, vector(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1));
+                meiste = std::max(meiste, psuche->bytes());
             }
         }
+        EXPECT_EQ(anders, 0);
+        EXPECT_GT(anfangs, 0u);
+        EXPECT_GE(psuche->masken(), 1u);
+        EXPECT_EQ(psuche->blicke() > 0, statistik);
+        EXPECT_LE(psuche->bauten(), anfangs + 2);
+        EXPECT_LE(meiste, basis + psuche->vorrat());
+        EXPECT_LE(psuche->bytes(), psuche->spitze());
+    }
+    suchstatistik = altstatistik;
+}
+
+// More origins than the index has places for, each with a mask and a view built on purpose
+// (taking the place of another) and searched from in turns with the one before: the masks and
+// views together stay within their budget, and every answer stays the walk's.
+TEST_F(Sichtfeld, MasksAndViewsOfManyOriginsStayWithinTheirBudget) {
+    einsetzen();
+    const size_t basis = psuche->bytes();
+    Wuerfel w{8};
+    vector vorher;
+    for (int k = 0; k < 20; k++) {
+        const vector neu(w.gleich(-30, 30), w.gleich(-30, 30), w.gleich(-30, 30));
+        ASSERT_TRUE(psuche->maskefuer(neu));
+        ASSERT_TRUE(psuche->blickfuer(neu));
+        EXPECT_LE(psuche->bytes(), basis + psuche->vorrat()) << "origin " << k;
+        for (int i = 0; i < 200; i++) {
+            const vector S = k > 0 && i % 2 == 1 ? vorher : neu;
+            ASSERT_TRUE(wielauf(S, vector(w.gleich(-1, 1), w.gleich(-1, 1), w.gleich(-1, 1))))
+                << "origin " << k << " ray " << i;
+        }
+        vorher = neu;
+    }
+    EXPECT_GE(psuche->masken(), 1u);
+    EXPECT_GE(psuche->blicke(), 1u);
+}
+
+// An origin searched from once, whose count fades while another is searched from, loses its
+// place to a third with a mask and a view built on purpose (seen from the far side): the
+// first one's searches are still answered like the walk, not through the third one's.
+TEST_F(Sichtfeld, AnOriginThatLostItsPlaceIsNotAnsweredThroughAnother) {
+    einsetzen();
+    const vector erster(0.5f, 0.5f, -60), anderer(33, -2, 7), dritter(0.5f, 0.5f, 60);
+    Wuerfel w{13};
+    auto hin = [&w] { return vector(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1); };
+    int anders = 0;
+    for (int runde = 0; runde < 4; runde++) {
+        anders += !wielauf(erster, hin());
+        for (int i = 0; i < 300; i++) anders += !wielauf(anderer, hin());
+        ASSERT_TRUE(psuche->maskefuer(dritter));
+        ASSERT_TRUE(psuche->blickfuer(dritter));
+        for (int i = 0; i < 300; i++)
+            anders += i % 2 == 0 ? !wielauf(erster, hin()) : !wielauf(dritter, -hin());
     }
     EXPECT_EQ(anders, 0);
-    EXPECT_GT(anfangs, 0u);
-    EXPECT_LE(psuche->bauten(), anfangs + 2);
-    EXPECT_LE(psuche->bytes(), psuche->spitze());
-    delete psuche;
-    psuche = altsuche;
-    ptree = altbaum;
 }
