@@ -349,8 +349,12 @@ void vergleiche(unsigned seed, const std::string& szene, Suchwelt* w) {
     // without the masks' lists.
     Lauf ohne = laufen(true, seed, false, false);
     EXPECT_EQ(ohne.bild, alt.bild) << "seed " << seed;
-    EXPECT_EQ(ohne.gespart, 0u);
-    EXPECT_EQ(ohne.mehr, 0u);
+    // The index counts nothing then; only the few rays it leaves to the walk (a hit at an
+    // undefined distance) are counted, by the walk.
+    EXPECT_LE(ohne.gespart, alt.gespart) << "seed " << seed;
+    if (alt.mehr > 0) {
+        EXPECT_LT(ohne.mehr, alt.mehr) << "seed " << seed;
+    }
     ASSERT_EQ(ohne.treffer.size(), alt.treffer.size());
     for (size_t i = 0; i < ohne.treffer.size(); i++)
         EXPECT_TRUE(ohne.treffer[i] == alt.treffer[i]) << "seed " << seed << " ray " << i;
