@@ -30,7 +30,6 @@ struct strahl {
     int fern[3];
     float vz[3];    // sign of D
     float laenge;   // |D|
-    float sbetrag;  // largest coordinate of S
     zugabe z;        // the margins the origin adds to the object boxes
     float knotenpa;  // in place of z.pa for the boxes of the node spheres
 };
@@ -38,7 +37,7 @@ struct strahl {
 // Entry parameter of the line S + tD into box k grown by its margin; false when the line misses
 // it, or with vorwaerts when it meets it only behind S.
 inline bool boxtreffer(const strahl& r, const suchdaten::teilbaum& k, bool vorwaerts, float* tein) {
-    float p = r.knotenpa + r.z.q1 * k.r.kehrr + r.z.q2 * k.r.weitekehr;
+    float p = r.knotenpa + r.z.q1 * k.r.kehrr;
     float x0 = (k.box[r.nah[0]] - r.vz[0] * p - r.s[0]) * r.kehr[0];
     float y0 = (k.box[r.nah[1]] - r.vz[1] * p - r.s[1]) * r.kehr[1];
     float z0 = (k.box[r.nah[2]] - r.vz[2] * p - r.s[2]) * r.kehr[2];
@@ -58,9 +57,9 @@ template <class V>
 struct bahnen {
     V s[3], kehr[3], betrag[3];
     int nah[3], fern[3];
-    float laenge, sbetrag;
+    float laenge;
     zugabe z;
-    explicit bahnen(const strahl& r) : laenge(r.laenge), sbetrag(r.sbetrag), z(r.z) {
+    explicit bahnen(const strahl& r) : laenge(r.laenge), z(r.z) {
         for (int a = 0; a < 3; a++) {
             s[a] = V{} + r.s[a];
             kehr[a] = V{} + r.kehr[a];
@@ -156,9 +155,7 @@ inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, fl
 template <class Strahl, class Pruefe>
 inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const Strahl& v, Pruefe& pruefe,
                                                       obj* const& bo, const float& bd) {
-    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point
-    // (Margins, 5).
-    const float laenge = v.laenge * (1 - 1e-5f), rest = 1e-5f * v.sbetrag;
+    // A hit in a box is no nearer than the box's entry (Margins, 5).
     uint32_t stapel[suchdaten::STAPEL];
     float stapelt[suchdaten::STAPEL];
     unsigned sp = 0;
@@ -212,7 +209,7 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
         for (;;) {
             if (sp == 0) return;
             --sp;
-            float g = stapelt[sp] * laenge - rest;
+            float g = stapelt[sp] * v.laenge;
             if (bo == nullptr || !(g > bd && g > 0.004f)) break;
         }
         kind = stapel[sp];
@@ -340,8 +337,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     r.s[0] = S.x;
     r.s[1] = S.y;
     r.s[2] = S.z;
-    r.sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
-    if (r.sbetrag > 1e6f) return false;
+    if (std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)}) > 1e6f) return false;
     // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every hit
     // well away from a slab face, and such a face lies far beyond any hit. A part 0 of either
     // sign gives +1e30; the quotients are those of 1 / D, lane by lane.
@@ -361,7 +357,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     const float sl = ursprungweite(S);
     r.z = zugabevon(sl);
     // Margins, 6.
-    r.knotenpa = 2e-4f / r.laenge + 2e-3f * sl;
+    r.knotenpa = 2e-4f / r.laenge;
     if (++b->stempel == 0) {
         std::fill(b->marke, b->marke + b->knotenzahl, 0u);
         std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
