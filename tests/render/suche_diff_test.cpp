@@ -643,8 +643,8 @@ std::string genau(float v) {
 }
 std::string genau(vector p) { return genau(p.x) + " " + genau(p.y) + " " + genau(p.z) + "\n"; }
 std::string kugeltext(vector m, float r) {
-    return "sphere\n" + objzeile('N', "0.9 0.3 0.3") + genau(m.x) + " " + genau(m.y) + " " + genau(m.z) + " " +
-           genau(r) + " 0 0\n0\n";
+    return "sphere\n" + objzeile('N', "0.9 0.3 0.3") + genau(m.x) + " " + genau(m.y) + " " + genau(m.z) +
+           " " + genau(r) + " 0 0\n0\n";
 }
 std::string polygontext(const std::vector<vector>& p, char rolle = 'N') {
     std::string t = "polygon\n" + objzeile(rolle, "0.3 0.8 0.6") + std::to_string(p.size()) + "\n";
@@ -794,18 +794,21 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
             std::string t;
             const float sigma = gross * r.gleich(0.02f, 1), rho = sigma * r.gleich(0.05f, 0.3f);
             for (vector Q : {P, P + vector(20, 20, 20)})
-                for (vector e : {vector(1, 0, 0), vector(0, 1, 0), vector(0, 0, 1)}) t += kugeltext(Q + sigma * e, rho);
+                for (vector e : {vector(1, 0, 0), vector(0, 1, 0), vector(0, 0, 1)})
+                    t += kugeltext(Q + sigma * e, rho);
             return t;
         };
     };
     // A line of length l from near B over one of those node spheres of radius q, where it bounds
     // the root's box, up to hoch(L, q) beyond it.
     auto ueberknoten = [&](Zufall& r, vector B, float l, const std::function<double(double, float)>& hoch) {
+        EXPECT_TRUE(knoten.size() == 3 && knoten[0]->anzahl == 0) << "the clusters' octree";
         tree* t = knoten[1 + r.zahl() % 2];
         int a = static_cast<int>(r.zahl() % 3);
         float vz = t->mitte.x > knoten[0]->mitte.x ? 1.0f : -1.0f;
         double L = std::sqrt(weite(angehoben(B, t->mitte, t->radius, a, vz, 0), t->mitte, t->radius));
-        Strahl x = ueber(angehoben(B, t->mitte, t->radius, a, vz, logisch(r, hoch(L, t->radius), 1)), t->mitte, a, 0);
+        float h = logisch(r, hoch(L, t->radius), 1);
+        Strahl x = ueber(angehoben(B, t->mitte, t->radius, a, vz, h), t->mitte, a, 0);
         x.D = unit(x.D) * l;
         return x;
     };
@@ -817,8 +820,9 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
                 : std::fabs(A.y) >= std::fabs(A.z)                                    ? 1
                                                                                       : 2;
         float n = std::fabs(achse(A, m));
-        float u = std::ceil(achse(A, (m + 1) % 3) / n * 32) / 32, v = std::ceil(achse(A, (m + 2) % 3) / n * 32) / 32;
-        return Strahl{S, flaeche(m, achse(A, m) > 0 ? 1.0f : -1.0f, u + logisch(r, 1e-5), v + logisch(r, 1e-5))};
+        float u = std::ceil(achse(A, (m + 1) % 3) / n * 32) / 32 + logisch(r, 1e-5);
+        float v = std::ceil(achse(A, (m + 2) % 3) / n * 32) / 32 + logisch(r, 1e-5);
+        return Strahl{S, flaeche(m, achse(A, m) > 0 ? 1.0f : -1.0f, u, v)};
     };
     // Thirty spheres in the box lo..hi, their radii from rlo to rhi.
     auto kugeln = [](vector lo, vector hi, float rlo, float rhi) {
@@ -834,13 +838,17 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
 
     const Fall faelle[] = {
         {"kugelzugabe, 1e-6 m^2 / r: spheres far off, lines from near the world's origin",
-         kugeln(vector(-30, -30, 500), vector(30, 30, 3000), 0.02f, 5), [&](Zufall& r) { return ueberkugel(r, nahe(r), 2); }},
-        {"q1: spheres near the world's origin, lines from far off", kugeln(vector(-5, -5, -5), vector(5, 5, 5), 0.05f, 2),
+         kugeln(vector(-30, -30, 500), vector(30, 30, 3000), 0.02f, 5),
+         [&](Zufall& r) { return ueberkugel(r, nahe(r), 2); }},
+        {"q1: spheres near the world's origin, lines from far off",
+         kugeln(vector(-5, -5, -5), vector(5, 5, 5), 0.05f, 2),
          [&](Zufall& r) { return ueberkugel(r, fern(r, 1e3f, 3e4f), 3); }},
-        {"none of its own for 2 |S| m / r, which 1e-6 (|S|^2 + m^2) / r holds: spheres and lines' origins far off on "
-         "either side",
+        {"none of its own for 2 |S| m / r, which 1e-6 (|S|^2 + m^2) / r holds: spheres and lines' "
+         "origins far off on either side",
          kugeln(vector(-20, -20, 800), vector(20, 20, 1500), 0.2f, 5),
-         [&](Zufall& r) { return ueberkugel(r, vector(r.gleich(-20, 20), r.gleich(-20, 20), -r.gleich(800, 1500)), 2); }},
+         [&](Zufall& r) {
+             return ueberkugel(r, vector(r.gleich(-20, 20), r.gleich(-20, 20), -r.gleich(800, 1500)), 2);
+         }},
         {"0.01 d: large polygons, lines just past their edges",
          [](Zufall& r) {
              std::string t;
@@ -857,7 +865,8 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
          [](Zufall& r) {
              std::string t;
              for (int i = 0; i < 12; i++)
-                 t += polygontext(vieleck(r, r.richtung() * r.gleich(3e4f, 2e5f), r.gleich(0.02f, 0.2f), i % 4 - 1, 3 + i % 2));
+                 t += polygontext(vieleck(r, r.richtung() * r.gleich(3e4f, 2e5f), r.gleich(0.02f, 0.2f),
+                                          i % 4 - 1, 3 + i % 2));
              return t;
          },
          [&](Zufall& r) { return kante(r, nahe(r), 1e-2); }},
@@ -877,7 +886,8 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
          },
          vector(0, 0, 0), false, 16},  // the box test's own rounding by |S| mostly goes the same way
         {"node spheres' 2e-3 m: node spheres far off, lines from near the world's origin",
-         haufen(vector(0, 0, 3000), 0.05f), [&](Zufall& r) { return ueberknoten(r, nahe(r), 1, knotenhoch); }},
+         haufen(vector(0, 0, 3000), 0.05f),
+         [&](Zufall& r) { return ueberknoten(r, nahe(r), 1, knotenhoch); }},
         {"q1 / q: node spheres near the world's origin, lines from far off", haufen(vector(0, 0, 0), 1),
          [&](Zufall& r) { return ueberknoten(r, fern(r, 1e3f, 3e4f), 1, knotenhoch); }},
         {"knotenpa: node spheres, short lines", haufen(vector(0, 0, 0), 1),
@@ -886,7 +896,8 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
              return ueberknoten(r, 0.01f * nahe(r), l,
                                 [l](double, float q) { return std::min(1e-4 / l, 2.5e-9 / (l * l * q)); });
          }},
-        {"a box's margin in a mask's cells and lists: spheres near the world's origin, lines from a far origin",
+        {"a box's margin in a mask's cells and lists: spheres near the world's origin, lines from a far "
+         "origin",
          [](Zufall& r) {
              // just below or above the planes y = 0 and z = 0 through that origin
              std::string t;
@@ -907,32 +918,38 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
         {"kugelzugabe in a mask's cones: spheres far off, lines just past their cones from the eye",
          [](Zufall& r) { return eckkugeln(r, vector(0, 0, 0), -1, 1, 1500, 3000); },
          [&](Zufall& r) { return ecke(r, vector(0, 0, 0)); }, vector(0, 0, 0), true},
-        {"a ray's margin in a mask's cones: spheres near the world's origin, lines just past their cones from a far origin",
-         [weg](Zufall& r) { return eckkugeln(r, weg, 0, -1, 1990, 2010); }, [&](Zufall& r) { return ecke(r, weg); },
+        {"a ray's margin in a mask's cones: spheres near the world's origin, lines just past their cones "
+         "from a far origin",
+         [weg](Zufall& r) { return eckkugeln(r, weg, 0, -1, 1990, 2010); },
+         [&](Zufall& r) { return ecke(r, weg); },
          weg, true},
-        {"a box's margin in a mask's list order: spheres near the world's origin, lines at their middles from a far "
-         "origin, a wall just before each",
+        {"a box's margin in a mask's list order: spheres near the world's origin, lines at their middles "
+         "from a far origin, a wall just before each",
          [](Zufall& r) {
              std::string t;
              for (int i = 0; i < 15; i++) {
                  vector c(r.gleich(-5, 5), r.gleich(-5, 5), r.gleich(-5, 5));
                  float rad = r.gleich(0.5f, 2);
                  // the sphere's hits from there lie up to about 0.4 / r before it
-                 t += kugeltext(c, rad) + polygontext(vieleck(r, c + vector(rad + r.gleich(0, 0.2f), 0, 0), 0.2f * rad, 0, 4));
+                 vector wand = c + vector(rad + r.gleich(0, 0.2f), 0, 0);
+                 t += kugeltext(c, rad) + polygontext(vieleck(r, wand, 0.2f * rad, 0, 4));
              }
              return t;
          },
          [&](Zufall& r) {
              sphere* s = kugel(r);
-             return Strahl{weg, s->mitte + 0.1f * s->radius * vector(0, r.gleich(-1, 1), r.gleich(-1, 1)) - weg};
+             vector quer(0, r.gleich(-1, 1), r.gleich(-1, 1));
+             return Strahl{weg, s->mitte + 0.1f * s->radius * quer - weg};
          },
          weg, true},
-        {"the ray's margin for partners' boxes: spheres with a clip plane that misses the lines, lines from far off",
+        {"the ray's margin for partners' boxes: spheres with a clip plane that misses the lines, lines from "
+         "far off",
          [](Zufall& r) {
              std::string t;
              for (int i = 0; i < 20; i++) {
                  vector c(r.gleich(-5, 5), r.gleich(-5, 5), r.gleich(-5, 5));
-                 t += kugeltext(c, r.gleich(0.05f, 2)) + polygontext(vieleck(r, c + vector(0, 0, 50), 0.5f, 2, 4), 'S');
+                 t += kugeltext(c, r.gleich(0.05f, 2));
+                 t += polygontext(vieleck(r, c + vector(0, 0, 50), 0.5f, 2, 4), 'S');
              }
              return t;
          },
