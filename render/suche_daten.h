@@ -373,6 +373,10 @@ inline zugabe zugabevon(float sl) { return zugabe{2e-5f * sl, 1e-6f * (sl * sl)}
 
 
 
+// The one pruning rule (Margins, 5): a box whose hits lie no nearer than g is left out beyond a
+// best hit at bd.
+inline bool jenseits(float g, float bd) { return g > bd && g > 0.004f; }
+
 // Half the angle of the cone of directions from S within which a line through S may meet the
 // sphere (C, r) by the octree's float test, for |D|^2 >= BLICKMASS; negative when the cone is
 // wider than 30 degrees (S inside or near the sphere).

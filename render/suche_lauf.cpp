@@ -188,13 +188,12 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
                 continue;
             }
         }
-        // The next box from the stack whose entry lies not beyond the best hit. Distances up to
-        // about 0.0032 count as 0: only prune beyond them.
+        // The next box from the stack whose entry lies not beyond the best hit.
         for (;;) {
             if (sp == 0) return;
             --sp;
             float g = stapelt[sp] * v.laenge;
-            if (bo == nullptr || !(g > bd && g > 0.004f)) break;
+            if (bo == nullptr || !jenseits(g, bd)) break;
         }
         kind = stapel[sp];
     }
@@ -419,7 +418,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         uint64_t c = m->grob(zelle);
         for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
             const suchdaten::maske::listenblatt& e = m->blaetter[i];
-            if (bo != nullptr && e.grenze > bd && e.grenze > 0.004f) break;
+            if (bo != nullptr && jenseits(e.grenze, bd)) break;
             blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
         }
     } else if (hierarchie) {
