@@ -43,7 +43,6 @@ bool endlich(vector a, vector b) {
 
 void groesser(suchdaten::rand* a, const suchdaten::rand& b) {
     a->kehrr = std::max(a->kehrr, b.kehrr);
-    a->weitekehr = std::max(a->weitekehr, b.weitekehr);
 }
 
 void vereinige(suchdaten::knoten* k, const bauteil* t, uint32_t n) {
@@ -51,7 +50,7 @@ void vereinige(suchdaten::knoten* k, const bauteil* t, uint32_t n) {
         k->box[a] = t[0].lo[a];
         k->box[3 + a] = t[0].hi[a];
     }
-    k->r = suchdaten::rand{0, 0};
+    k->r = suchdaten::rand{0};
     for (uint32_t i = 0; i < n; i++) {
         for (int a = 0; a < 3; a++) {
             k->box[a] = std::min(k->box[a], t[i].lo[a]);
@@ -298,9 +297,8 @@ bool suchbox(obj* o, bauteil* b) {
         float m = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
                             std::fabs(hi.y), std::fabs(hi.z)});
         if (!(s->radius > 1e-5f * (1 + m))) return false;
-        // Its reach from the world's origin, rounded up (Margins, 1).
-        float l = (abs(s->mitte) + s->radius) * 1.0001f;
-        b->r = suchdaten::rand{1 / s->radius, l / s->radius};
+        // Margins, 1.
+        b->r = suchdaten::rand{1 / s->radius};
         float z = kugelzugabe(s);
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
@@ -310,10 +308,10 @@ bool suchbox(obj* o, bauteil* b) {
         p->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
         if (!endlich(lo, hi)) return false;
         // Margins, 2.
-        float z = 0.01f * abs(hi - lo) + 1e-4f + 1e-5f * abs((lo + hi) * 0.5f) + 1e-5f * abs(hi - lo);
+        float z = 0.01f * abs(hi - lo) + 1e-5f * abs((lo + hi) * 0.5f);
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
-        b->r = suchdaten::rand{0, 0};
+        b->r = suchdaten::rand{0};
     } else {
         return false;
     }
@@ -330,7 +328,7 @@ bool suchbox(obj* o, bauteil* b) {
 
 float kugelzugabe(const sphere* s) {
     float l = abs(s->mitte) + s->radius;
-    return 1e-6f * l * l * (1 / s->radius) + 1e-5f * l + 1e-6f;
+    return 1e-6f * l * l * (1 / s->radius);
 }
 
 suchdaten::suchdaten(tree* w) {
@@ -359,7 +357,7 @@ suchdaten::suchdaten(tree* w) {
             if (c != nullptr) k.nach = teilbaeume[k.nach].nach;
         k.eigen = LEER;
         k.inhalt = LEER;
-        k.r = rand{0, 0};
+        k.r = rand{0};
         for (int a = 0; a < 3; a++) {
             k.box[a] = INFINITY;
             k.box[3 + a] = -INFINITY;
@@ -385,7 +383,7 @@ suchdaten::suchdaten(tree* w) {
                 k.eigen = ENDLICH;
                 const float box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
                 float kehrr = t->radius > 1e-30f ? 1 / t->radius : 1e30f;
-                dazu(box, rand{kehrr, l * 1.0001f * kehrr});
+                dazu(box, rand{kehrr});
             } else {
                 k.eigen = OFFEN;
                 k.inhalt = OFFEN;

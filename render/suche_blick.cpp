@@ -20,9 +20,9 @@ double sichtkegel(vector S, vector C, float r) {
                    static_cast<double>(C.z) - S.z};
     double l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
     double rr = static_cast<double>(r) * r + 1e-5 * l2 + 2e-8;
-    double s = std::sqrt(rr / l2) * (1 + 1e-12);
+    double s = std::sqrt(rr / l2);
     if (!(s < 0.5)) return -1;
-    return std::asin(s) + 1e-9;
+    return std::asin(s);
 }
 
 double sichtkern(vector S, vector C, float r) {
@@ -33,7 +33,7 @@ double sichtkern(vector S, vector C, float r) {
     double l2 = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
     double rr = static_cast<double>(r) * r - 1e-5 * l2;
     if (!(rr > 0) || !(rr < 0.25 * l2)) return -1;
-    return std::asin(std::sqrt(rr / l2) * (1 - 1e-12)) - 1e-9;
+    return std::asin(std::sqrt(rr / l2));
 }
 
 namespace {
@@ -84,7 +84,7 @@ const uint32_t UNSICHER = 0x80000000u;
 // directions are no farther apart than the chord between their points.
 double zellwinkel(unsigned stufe) {
     double h = std::sqrt(2.0) / static_cast<double>(1u << stufe);
-    return 2 * std::asin(std::min(1.0, h / 2)) + 1e-9;
+    return 2 * std::asin(std::min(1.0, h / 2));
 }
 
 // The level at which a cone of half angle a is sorted in when the finest is stufe: three
@@ -103,7 +103,7 @@ raster rasterfuer(const sichtkegelbau& k, unsigned stufe) {
         r.grenze[s] = g < 1.5 ? std::cos(g) : 0;
     }
     // Near 0 the cosine tells angles apart only to about 1e-16 over the angle.
-    double g = k.kernwinkel - zellwinkel(r.ziel) - 1e-9;
+    double g = k.kernwinkel - zellwinkel(r.ziel);
     r.kern = g > 1e-6 ? std::cos(g) : 2;
     return r;
 }

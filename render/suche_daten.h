@@ -16,11 +16,9 @@ class sphere;
 class suchdaten {
 public:
     // What decides the margin a ray's origin adds to a box (see zugabe below): over the spheres
-    // in the box, the largest 1/radius and the largest reach from the world's origin over the
-    // radius; both 0 when it holds no sphere.
+    // in the box, the largest 1/radius; 0 when it holds no sphere.
     struct rand {
         float kehrr;
-        float weitekehr;
     };
     // A node of the binary object hierarchy of the build: box, for inner nodes the index of the
     // first of two children, for leaves the first entry and their number.
@@ -306,25 +304,31 @@ public:
     suchdaten& operator=(const suchdaten&) = delete;
 };
 
-inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)) * 1.0001f; }
+inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 
 // Margins: why every hit that a search can report lies inside its padded box, so that leaving
 // out a box the ray misses, or one that lies beyond the best hit, never changes an answer. The
-// primitives' hit tests point here; change their rounding and these must follow.
+// primitives' hit tests point here; change their rounding and these must follow. u is the float
+// unit, 6e-8. Every term has rays in the index's tests that a box, cell or list without it gets
+// wrong; terms that no such ray needs are left out.
 //
-// 1. A sphere of radius r, centre c, reach m = |c| + r from the world's origin: its hit test
-//    (sphere::hit_object) solves the quadratic with float coefficients and reports points up to
-//    about eps * L^2 / r beyond the surface, L the distance from the ray's origin S, plus the
-//    rounding of the point's coordinates, relative to their size. L <= |S| + m, and
-//    (|S| + m)^2 = m^2 + |S|^2 + 2 |S| m. The box (suchbox) is the sphere's own box grown by
-//    kugelzugabe: 1e-6 m^2 / r + 1e-5 m + 1e-6 (eps taken as 1e-6, sixteen times the float
-//    unit); the ray adds the rest by zugabe: q1 / r + q2 * m / r, each box by the largest 1/r and
-//    m/r of its own spheres, so that a far-reaching object widens no box but its own. A sphere
-//    whose radius is not above 1e-5 (1 + its largest coordinate) is tested for every ray.
-// 2. A polygon without partners (polygon::hit_object): its inside test admits points a hair
-//    beyond the edges (at most 1 % of the diagonal), and the point is rounded relative to its
-//    coordinates: the box grows by 0.01 d + 1e-4 + 1e-5 (|centre| + d), d the diagonal. The
-//    ray's origin adds its own rounding, zugabe::pa = 2e-5 |S| + 1e-6, to every box.
+// 1. A sphere of radius r, centre c, reach m = |c| + r from the world's origin. Its hit test
+//    (sphere::hit_object) solves the quadratic exactly from float coefficients, whose rounding
+//    moves the line's squared distance from c by at most about 13 u L^2, L the distance from the
+//    ray's origin S: it takes lines and reports points up to 6.5 u L^2 / r beyond the surface
+//    (found: 2.7 u L^2 / r), plus the point's own rounding, about u (|S| + L). As L <= |S| + m
+//    and (|S| + m)^2 <= 2 (|S|^2 + m^2), 1e-6 (m^2 + |S|^2) / r is at least 8 u L^2 / r: the box
+//    (suchbox) is the sphere's own box grown by kugelzugabe, 1e-6 m^2 / r (at least 16 u m), and
+//    the ray adds q1 / r = 1e-6 |S|^2 / r by zugabe, each box by the largest 1/r of its own
+//    spheres, so that a far-reaching object widens no box but its own; pa (2) holds the
+//    rounding by |S|. A sphere whose radius is not above 1e-5 (1 + its largest coordinate) is
+//    tested for every ray.
+// 2. A polygon without partners (polygon::hit_object): its angle sum admits points up to about
+//    1.5e-4 d beyond an edge, d the diagonal, its test of a bent quadrilateral 0.001 + 1e-6 |x|
+//    off the plane, and its box (testgrobj) holds 0.001 more on every side; the point is
+//    rounded relative to its coordinates, which far off is more than that 0.001, and to |S|
+//    for a ray from far off. The box grows by 0.01 d + 1e-5 |centre|; the ray adds
+//    zugabe::pa = 2e-5 |S| to every box.
 // 3. An object with partners reports its own primitive's entry, a clip plane's hit, or the exit
 //    or entry of a partner solid, and only after its own primitive's test found a hit: no line
 //    that misses the primitive's padded box (1, 2), or meets it only behind S, has a hit of the
@@ -338,27 +342,40 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)) * 1.0001f; }
 //    for a cylinder admits lines up to sqrt(r^2 + 2.5e-9 / a) from the axis; so no margin
 //    holds their hits without the same test of a per ray.
 // 3a. Everything else (other primitives, boxes beyond 1e6) is tested for every ray.
-// 4. A box is met in float (slabs, 1/D at most 1e30 in size): the margins above keep every hit
-//    far inside by more than those few roundings; a part of D too small for its reciprocal
-//    stands for a line parallel to the slabs, whose faces then lie far beyond any hit.
-// 5. Pruning: a hit in a box is no nearer than the box's entry t * |D| (1 - 1e-5) less
-//    1e-5 * the largest coordinate of S; distances whose square is at most 0.00001 count as 0,
-//    so nothing is pruned at or below 0.004 beyond the best hit.
-// 6. The node spheres (the statistics): the octree's sphere test (tree::hit_object) takes a line
-//    up to about eps * L^2 / q beyond a sphere of radius q, and never more than about
-//    sqrt(eps) * L. Their boxes hold min(2e-3 m, 1e-6 m^2 / q); the ray adds
-//    knotenpa = 2e-4 / |D| + 2e-3 |S| and the zugabe terms, as for the spheres of 1.
-// 7. Masks and views widen their cells by the same margins (flecken, kegel, sichtkegel).
+// 4. A box is met in float (slabs, 1/D at most 1e30 in size). The terms above exceed what the
+//    tests reach (three times for the spheres, by what they found, many times for the rest), and
+//    pa is hundreds of times the rounding by |S|: the room that leaves holds every hit inside by
+//    more than the few roundings of the box test, relative to S and to the box's corners. A part
+//    of D too small for its reciprocal stands for a line parallel to the slabs, whose faces then
+//    lie far beyond any hit.
+// 5. Pruning: a hit in a box is no nearer than the box's entry t |D|, or than the distance from
+//    S to the box; the room of 4 also covers the rounding of both distances. Distances whose
+//    square is at most 0.00001 count as 0, so nothing is pruned at or below 0.004 beyond the
+//    best hit.
+// 6. The node spheres (the statistics): the octree's sphere test (tree::hit_object) rounds as in
+//    1, up to 6.5 u L^2 / q beyond a sphere of radius q and never more than about sqrt(13 u) L,
+//    and besides takes by its threshold on the discriminant lines up to about 5e-5 / |D| beyond
+//    a small sphere. Their boxes hold min(2e-3 m, 1e-6 m^2 / q); the ray adds
+//    knotenpa = 2e-4 / |D| and q1 / q as in 1.
+// 7. Masks and views widen their cells by the same margins (flecken: the leaves' boxes grown by
+//    the ray's; kegel: a sphere grown by kugelzugabe and the ray's) and by the room of the views'
+//    cones (sichtkegel, sichtkern: the sphere test's rounding ten times, its threshold twice). A
+//    ray's own cell is worked out in float, about 1e-7 off across a face: less than the room
+//    those margins leave.
 //
 // zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
-// pa + q1 * b.kehrr + q2 * b.weitekehr. sl: |S| rounded up, as ursprungweite gives it.
+// pa + q1 * b.kehrr. sl: |S|, as ursprungweite gives it.
 struct zugabe {
-    float pa, q1, q2;
-    float um(const suchdaten::rand& b) const { return pa + q1 * b.kehrr + q2 * b.weitekehr; }
+    float pa, q1;
+    float um(const suchdaten::rand& b) const { return pa + q1 * b.kehrr; }
 };
-inline zugabe zugabevon(float sl) { return zugabe{2e-5f * sl + 1e-6f, 1e-6f * (sl * sl), 2e-6f * sl}; }
+inline zugabe zugabevon(float sl) { return zugabe{2e-5f * sl, 1e-6f * (sl * sl)}; }
 
 
+
+// The one pruning rule (Margins, 5): a box whose hits lie no nearer than g is left out beyond a
+// best hit at bd.
+inline bool jenseits(float g, float bd) { return g > bd && g > 0.004f; }
 
 // Half the angle of the cone of directions from S within which a line through S may meet the
 // sphere (C, r) by the octree's float test, for |D|^2 >= BLICKMASS; negative when the cone is

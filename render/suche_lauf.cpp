@@ -29,7 +29,6 @@ struct strahl {
     int nah[3];     // per axis the box plane the line enters by, and the one it leaves by
     int fern[3];
     float laenge;   // |D|
-    float sbetrag;  // largest coordinate of S
     zugabe z;        // the margins the origin adds to the object boxes
     float knotenpa;  // in place of z.pa for the boxes of the node spheres
 };
@@ -41,9 +40,9 @@ template <class V>
 struct bahnen {
     V s[3], kehr[3], betrag[3];
     int nah[3], fern[3];
-    float laenge, sbetrag;
+    float laenge;
     zugabe z;
-    explicit bahnen(const strahl& r) : laenge(r.laenge), sbetrag(r.sbetrag), z(r.z) {
+    explicit bahnen(const strahl& r) : laenge(r.laenge), z(r.z) {
         for (int a = 0; a < 3; a++) {
             s[a] = V{} + r.s[a];
             kehr[a] = V{} + r.kehr[a];
@@ -140,9 +139,7 @@ inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, fl
 template <class Strahl, class Pruefe>
 inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const Strahl& v, Pruefe& pruefe,
                                                       obj* const& bo, const float& bd) {
-    // A hit in a box is no nearer than the box's entry, less the rounding of the hit point
-    // (Margins, 5).
-    const float laenge = v.laenge * (1 - 1e-5f), rest = 1e-5f * v.sbetrag;
+    // A hit in a box is no nearer than the box's entry (Margins, 5).
     uint32_t stapel[suchdaten::STAPEL];
     float stapelt[suchdaten::STAPEL];
     unsigned sp = 0;
@@ -191,13 +188,12 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
                 continue;
             }
         }
-        // The next box from the stack whose entry lies not beyond the best hit. Distances up to
-        // about 0.0032 count as 0: only prune beyond them.
+        // The next box from the stack whose entry lies not beyond the best hit.
         for (;;) {
             if (sp == 0) return;
             --sp;
-            float g = stapelt[sp] * laenge - rest;
-            if (bo == nullptr || !(g > bd && g > 0.004f)) break;
+            float g = stapelt[sp] * v.laenge;
+            if (bo == nullptr || !jenseits(g, bd)) break;
         }
         kind = stapel[sp];
     }
@@ -301,7 +297,7 @@ uint64_t linientreffer(suchdaten* b, const strahl& r, const suchdaten::blick* f,
         bool blatt = k.nach == i + 1 && k.eigen == suchdaten::ENDLICH;
         if (k.inhalt == suchdaten::LEER ||
             (!blatt && k.inhalt == suchdaten::ENDLICH &&
-             !einzelbox(r, k.box, k.box + 3, 1, r.knotenpa + r.z.q1 * k.r.kehrr + r.z.q2 * k.r.weitekehr,
+             !einzelbox(r, k.box, k.box + 3, 1, r.knotenpa + r.z.q1 * k.r.kehrr,
                         &te, false))) {
             i = k.nach;
             continue;
@@ -326,8 +322,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     r.s[0] = S.x;
     r.s[1] = S.y;
     r.s[2] = S.z;
-    r.sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
-    if (r.sbetrag > 1e6f) return false;
+    if (std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)}) > 1e6f) return false;
     // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every hit
     // well away from a slab face, and such a face lies far beyond any hit. A part 0 of either
     // sign gives +1e30; the quotients are those of 1 / D, lane by lane.
@@ -346,7 +341,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     const float sl = ursprungweite(S);
     r.z = zugabevon(sl);
     // Margins, 6.
-    r.knotenpa = 2e-4f / r.laenge + 2e-3f * sl;
+    r.knotenpa = 2e-4f / r.laenge;
     if (++b->stempel == 0) {
         std::fill(b->marke, b->marke + b->knotenzahl, 0u);
         std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
@@ -423,7 +418,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         uint64_t c = m->grob(zelle);
         for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
             const suchdaten::maske::listenblatt& e = m->blaetter[i];
-            if (bo != nullptr && e.grenze > bd && e.grenze > 0.004f) break;
+            if (bo != nullptr && jenseits(e.grenze, bd)) break;
             blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
         }
     } else if (hierarchie) {

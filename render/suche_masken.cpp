@@ -16,9 +16,10 @@
 namespace {
 
 // The cells on face f of the lines from S through box lo..hi (worked in double, where the
-// figures are as good as exact), as a range of columns and rows; false when none.
-bool flecken(const double* lo, const double* hi, const double* S, int m, double vz, double nah,
-             uint32_t seite, uint32_t* spalten, uint32_t* zeilen) {
+// figures are as good as exact), as a range of columns and rows; false when none. A ray's own
+// cell is worked in float: the boxes' room covers that (Margins, 7).
+bool flecken(const double* lo, const double* hi, const double* S, int m, double vz, uint32_t seite,
+             uint32_t* spalten, uint32_t* zeilen) {
     int a1 = (m + 1) % 3, a2 = (m + 2) % 3;
     // Distance from S to the box.
     double abstand = 0;
@@ -31,7 +32,7 @@ bool flecken(const double* lo, const double* hi, const double* S, int m, double 
     double wlo = vz > 0 ? lo[m] - S[m] : S[m] - hi[m];
     double whi = vz > 0 ? hi[m] - S[m] : S[m] - lo[m];
     double umin = -1, umax = 1, vmin = -1, vmax = 1;
-    if (abstand > 4 * nah) {
+    if (abstand > 0) {
         // A point of the box less than half its distance ahead lies off the face (|u| or |v|
         // beyond 1): only the rest counts.
         double w0 = 0.5 * abstand;
@@ -49,16 +50,7 @@ bool flecken(const double* lo, const double* hi, const double* S, int m, double 
             vmin = std::min(vmin, y / t);
             vmax = std::max(vmax, y / t);
         }
-    } else if (whi < -nah) {
-        return false;  // close by but wholly behind this face
     }
-    // (Close to S every direction of the face counts: a hit may be reported a hair behind S.)
-    // The ray's own quotient and cell are worked in float: a millionth covers their rounding.
-    const double eps = 1e-6;
-    umin -= eps;
-    vmin -= eps;
-    umax += eps;
-    vmax += eps;
     if (umin > 1 || vmin > 1 || umax < -1 || vmax < -1) return false;
     double halb = 0.5 * seite;
     auto index = [&](double x) {
@@ -77,12 +69,12 @@ bool flecken(const double* lo, const double* hi, const double* S, int m, double 
 struct kegel {
     double achse[3];  // unit
     double sinus, kosinus;  // of the cone's half angle
-    bool setze(const sphere* s, float p, const double* S, double nah) {
+    bool setze(const sphere* s, float p, const double* S) {
         double r = static_cast<double>(s->radius) + kugelzugabe(s) + p;
         double w[3] = {s->mitte.x - S[0], s->mitte.y - S[1], s->mitte.z - S[2]};
         double d = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
         // Close by, or wide: the box will do.
-        if (!(d > 2 * (r + nah))) return false;
+        if (!(d > 2 * r)) return false;
         for (int a = 0; a < 3; a++) achse[a] = w[a] / d;
         sinus = r / d;
         kosinus = std::sqrt(1 - sinus * sinus);
@@ -90,8 +82,8 @@ struct kegel {
     }
     // Whether a direction within cell (u, v) of face f can lie in the cone. No direction of a
     // cell is farther from its centre's than half the cell's diagonal on the face (the cube's
-    // faces only ever stretch angles), and the ray's own cell is off by at most a millionth.
-    // sb, cb: sine and cosine of that half diagonal, as an angle.
+    // faces only ever stretch angles); the ray's own cell, worked in float, the cone's room
+    // covers (Margins, 7). sb, cb: sine and cosine of that half diagonal, as an angle.
     bool trifft(int f, uint32_t u, uint32_t v, uint32_t seite, double sb, double cb) const {
         int m = f / 2;
         double h = 2.0 / seite;
@@ -102,7 +94,7 @@ struct kegel {
         double l = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
         // cos(half angle + half diagonal)
         double grenze = kosinus * cb - sinus * sb;
-        return (e[0] * achse[0] + e[1] * achse[1] + e[2] * achse[2]) / l >= grenze - 1e-9;
+        return (e[0] * achse[0] + e[1] * achse[1] + e[2] * achse[2]) / l >= grenze;
     }
 };
 
@@ -144,11 +136,8 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
     }
     const zugabe zu = zugabevon(ursprungweite(S));
     const double so[3] = {S.x, S.y, S.z};
-    // Boxes this close to the plane through S on a face's axis count as across it: a hit
-    // reported a hair behind S goes with every direction.
-    const double nah = 1e-4 * (1 + std::max({std::fabs(so[0]), std::fabs(so[1]), std::fabs(so[2])}));
     const uint32_t B = BREITE;
-    const double beta = (1.0 / seite + 2e-6) * std::sqrt(2.0), sb = std::sin(beta), cb = std::cos(beta);
+    const double beta = std::sqrt(2.0) / seite, sb = std::sin(beta), cb = std::cos(beta);
     // A leaf whose cells span more than half a face is one of the large ones.
     const uint64_t grossflaeche = uint64_t(seite) * seite / 2;
     // The cells of each leaf on each face, worked out by the first pass over the leaves and
@@ -177,7 +166,7 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
                 if (erstmals) {
                     for (int f = 0; f < 6; f++) {
                         fleck x;
-                        x.da = flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, nah, seite, x.sp, x.ze);
+                        x.da = flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, seite, x.sp, x.ze);
                         flecke.push_back(x);
                     }
                 }
@@ -199,7 +188,7 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
                 for (uint32_t e = erster; e < erster + n; e++) {
                     const obj* o = eintraege[e].o;
                     const sphere* s = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;
-                    if (s == nullptr || !k[kegelzahl].setze(s, p, so, nah)) {
+                    if (s == nullptr || !k[kegelzahl].setze(s, p, so)) {
                         kegelzahl = 0;
                         break;
                     }
@@ -311,8 +300,7 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
     }, nichts, nichts);
     // Each list nearest first, by the distance from S to the leaf's grown box, so that a search
     // can stop at the first leaf beyond its best hit.
-    // A hit in the box is no nearer than the box, less the rounding of the hit point (Margins, 5).
-    const float sbetrag = std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)});
+    // A hit in the box is no nearer than the box (Margins, 5).
     std::vector<std::pair<float, uint32_t>> reihe;
     for (size_t c = 0; c < grobzahl; c++) {
         reihe.clear();
@@ -326,7 +314,7 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
             maske::listenblatt& e = liste[anfang[c] + i];
             e.ort.wort = reihe[i].second;
             e.rand = zu.um(gruppenrand[e.ort.gruppe()]);
-            e.grenze = reihe[i].first * (1 - 1e-5f) - 1e-5f * sbetrag;
+            e.grenze = reihe[i].first;
         }
     }
     m->anfang = anfang;

@@ -39,12 +39,14 @@ struct Knotenkugel {
 
 // Lines from S that graze a node sphere, near and far, small and large, by a hair inside and
 // outside and where the octree's float test is unsure: whatever the test answers, a line it
-// takes lies within the cone, and every line within the kernel is taken.
+// takes lies within the cone, and every line within the kernel is taken. Very close by, with
+// |D|^2 at its least, the test's threshold on the discriminant alone takes lines that miss.
 TEST(Sichtkegel, HoldsEveryLineTheSphereTestTakes) {
     Wuerfel w{17};
     int angenommen = 0, ausserhalb = 0, kern = 0;
     for (int fall = 0; fall < 400; fall++) {
-        float l = fall % 4 == 0 ? w.gleich(0.5f, 5) : w.gleich(5, 3000);
+        const bool dicht = fall % 4 == 1;
+        float l = fall % 4 == 0 ? w.gleich(0.5f, 5) : dicht ? w.gleich(0.003f, 0.03f) : w.gleich(5, 3000);
         Knotenkugel k(vector(w.gleich(-50, 50), w.gleich(-50, 50), w.gleich(-50, 50)),
                       l * w.gleich(1e-5f, 0.25f));
         const tree& t = k.t;
@@ -57,6 +59,12 @@ TEST(Sichtkegel, HoldsEveryLineTheSphereTestTakes) {
             vector D = vorbei(S, t.mitte, q < 0 ? 0 : q, w.gleich(0, 6.3f));
             if (j % 2 != 0) D = -D;  // the line runs behind S as well
             if (j % 5 == 0) D = D * w.gleich(0.5f, 2);
+            if (dicht) {
+                // q^2 - r^2 up to 1.2e-8, where 4 |D|^2 (q^2 - r^2) stays below the threshold 1e-8
+                double r = t.radius;
+                D = vorbei(S, t.mitte, std::sqrt(r * r + (j + 41) * 1.5e-10), w.gleich(0, 6.3f));
+                D = D * (0.5f / abs(D));
+            }
             double winkel = linienwinkel(D, t.mitte - S);
             bool ja = t.hit_object(S, D);
             if (ja) {

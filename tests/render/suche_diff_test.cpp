@@ -4,14 +4,17 @@
 // radius 1e5 around everything, a planet). The rays are those where the index's shortcuts are
 // easiest to get wrong: thousands from one place (the eye, a lamp, a point on a surface), so that
 // the index keeps what it learns about that place; rays from hit points, whose nearest hit lies
-// at distance 0; rays from box faces and corners, along and parallel to the faces. Every answer
-// must be the walk's to the bit: object, point, normal, distance, and the counts of the search.
+// at distance 0; rays from box faces and corners, along and parallel to the faces; and, one
+// family for each margin of the index's boxes, cells and lists, rays that the hit tests take a
+// hair beyond a surface or an outline. Every answer must be the walk's to the bit: object, point,
+// normal, distance, and the counts of the search.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -400,12 +403,13 @@ protected:
         srand(1);  // the sequence a fresh process starts with
     }
 
-    void szene(unsigned seed, bool weit) {
+    void szene(unsigned seed, bool weit) { szene(seed, Szenenbau(seed, weit).bauen()); }
+    void szene(unsigned seed, const std::string& text) {
         delete w;
         w = nullptr;
         fflush(stderr);
         ::testing::internal::CaptureStderr();  // the octree's listing
-        bauen(Szenenbau(seed, weit).bauen());
+        bauen(text);
         ::testing::internal::GetCapturedStderr();
         pwelt = w;
         ASSERT_TRUE(indexda());
@@ -628,3 +632,360 @@ TEST_F(Suchdiff, RaysFromBoxFacesAndCornersAlongAndParallelToThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A float in a scene text to the bit.
+std::string genau(float v) {
+    char b[40];
+    snprintf(b, sizeof b, "%.9g", static_cast<double>(v));
+    return b;
+}
+std::string genau(vector p) { return genau(p.x) + " " + genau(p.y) + " " + genau(p.z) + "\n"; }
+std::string kugeltext(vector m, float r) {
+    return "sphere\n" + objzeile('N', "0.9 0.3 0.3") + genau(m.x) + " " + genau(m.y) + " " + genau(m.z) +
+           " " + genau(r) + " 0 0\n0\n";
+}
+std::string polygontext(const std::vector<vector>& p, char rolle = 'N') {
+    std::string t = "polygon\n" + objzeile(rolle, "0.3 0.8 0.6") + std::to_string(p.size()) + "\n";
+    for (vector q : p) t += genau(q);
+    return t + "0\n";
+}
+
+// Up to hoch, spread evenly over its last few decades.
+float logisch(Zufall& r, double hoch, double dekaden = 3) {
+    return static_cast<float>(hoch * std::pow(10.0, -dekaden * r.gleich(0, 1)));
+}
+
+struct Strahl {
+    vector S, D;
+};
+
+float achse(vector v, int a) { return (&v.x)[a]; }
+
+// The line from S in the plane across axis a through S towards the foot of c in that plane,
+// moved across by quer: it passes c at |S_a - c_a| and a little more. A box around c that ends
+// below that plane misses it.
+Strahl ueber(vector S, vector c, int a, float quer) {
+    vector T = c;
+    (&T.x)[a] = achse(S, a);
+    (&T.x)[(a + 1) % 3] += quer;
+    vector D = T - S;
+    (&D.x)[a] = 0;
+    return Strahl{S, D};
+}
+
+// B moved across axis a to h beyond the point of the sphere (c, r) farthest along a (vz 1) or
+// against it (vz -1).
+vector angehoben(vector B, vector c, float r, int a, float vz, float h) {
+    (&B.x)[a] = achse(c, a) + vz * (r + h);
+    return B;
+}
+
+// A polygon around centre m of size s across axis a, plane to the bit, its edges along the
+// other axes and so on the faces of its box: a square, or a right triangle (n 3); or a
+// triangle turned anyhow (a -1).
+std::vector<vector> vieleck(Zufall& r, vector m, float s, int a, int n) {
+    if (a < 0) {
+        vector u = r.richtung(), v = unit(cross(u, r.richtung()));
+        return {m + s * u, m + s * v, m - s * u};
+    }
+    vector u(0, 0, 0), v(0, 0, 0);
+    (&u.x)[(a + 1) % 3] = s;
+    (&v.x)[(a + 2) % 3] = s;
+    if (n == 3) return {m - u - v, m + u - v, m - u + v};
+    return {m - u - v, m + u - v, m + u + v, m - u + v};
+}
+
+// The direction through place (u, v) of the face of a mask's cube across axis m (vz -1: the
+// face against it): its part along m is vz, its others u and v.
+vector flaeche(int m, float vz, float u, float v) {
+    vector D(0, 0, 0);
+    (&D.x)[m] = vz;
+    (&D.x)[(m + 1) % 3] = u;
+    (&D.x)[(m + 2) % 3] = v;
+    return D;
+}
+
+// Spheres seen from S, each just short of a corner of the cells of a mask's faces, whatever
+// their size (every 1/32 is a corner): the cone of directions that meets it ends tau short of the
+// corner along the cells' diagonal, on the faces' middle lines, where a cell's test reaches least
+// beyond the cell. The cell beyond the corner holds lines the test takes from far enough, and
+// only the cone's margins reach into it. Five corners two cells apart on each face (m -1), so
+// that no other cone reaches into that cell, or nine on the face across axis m (vz).
+std::string eckkugeln(Zufall& r, vector S, int m, float vz, float dlo, float dhi) {
+    std::string t;
+    for (int k = 0; k < (m < 0 ? 30 : 9); k++) {
+        int f = m < 0 ? k % 6 : 2 * m + (vz < 0), e = k / 6;
+        int i = e == 1 ? 2 : e == 2 ? -2 : 0, j = e == 3 ? 2 : e == 4 ? -2 : 0;
+        if (m >= 0) i = 2 * (k % 3) - 2, j = 2 * (k / 3) - 2;
+        double d = r.gleich(dlo, dhi), rad = r.gleich(0.1f, 1), w = std::asin(rad / d) + logisch(r, 3e-4);
+        vector K = unit(flaeche(f / 2, f % 2 ? -1.0f : 1.0f, i / 32.0f, j / 32.0f));
+        vector innen = -1.0f * flaeche(f / 2, 0, 1, 1);
+        innen = unit(innen - dot(innen, K) * K);
+        vector A = static_cast<float>(std::cos(w)) * K + static_cast<float>(std::sin(w)) * innen;
+        t += kugeltext(S + static_cast<float>(d) * A, static_cast<float>(rad));
+    }
+    return t;
+}
+
+}  // namespace
+
+// Rays where the hit tests' rounding takes a line a hair beyond a surface or an outline, or the
+// octree's sphere test a line beyond a node sphere, each row where one margin alone holds those
+// hits (or counts): a box, cell or list without it misses what the walk finds. Lines over the
+// points of spheres where their boxes touch them, at heights up to what the rounding reaches;
+// lines just past the edges of polygons; the rays' origins near and far, some with a mask.
+TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
+    struct Fall {
+        const char* rand;  // the margin its rays need
+        std::function<std::string(Zufall&)> szene;
+        std::function<Strahl(Zufall&)> strahl;
+        vector maske = vector(0, 0, 0);  // the origin of all its rays, with a mask
+        bool mitmaske = false;
+        unsigned szenen = 4;
+    };
+    auto kugel = [this](Zufall& r) {
+        std::vector<sphere*> k;
+        for (obj* o : objekte)
+            if (o->typ == 1) k.push_back(static_cast<sphere*>(o->geometrie));
+        return k[r.zahl() % k.size()];
+    };
+    auto nahe = [](Zufall& r) { return vector(r.gleich(-1, 1), r.gleich(-1, 1), r.gleich(-1, 1)); };
+    auto fern = [](Zufall& r, float lo, float hi) {
+        return r.richtung() * std::pow(10.0f, r.gleich(std::log10(lo), std::log10(hi)));
+    };
+    // The square of the farthest a line from S to the sphere (c, r) runs from the world's origin.
+    auto weite = [](vector S, vector c, float r) {
+        double l = abs(S) + abs(c) + r;
+        return l * l;
+    };
+    // A line from near B over a sphere's extreme point along one of the first achsen axes, up
+    // to 1e-6 L^2 / r beyond it.
+    auto ueberkugel = [&](Zufall& r, vector B, int achsen) {
+        sphere* s = kugel(r);
+        int a = static_cast<int>(r.zahl() % static_cast<unsigned>(achsen));
+        float vz = r.ja(0.5f) ? 1.0f : -1.0f;
+        double h = 1e-6 * weite(angehoben(B, s->mitte, s->radius, a, vz, 0), s->mitte, s->radius) / s->radius;
+        Strahl x = ueber(angehoben(B, s->mitte, s->radius, a, vz, logisch(r, h)), s->mitte, a,
+                         r.ja(0.5f) ? 0 : s->radius * r.gleich(-1e-3f, 1e-3f));
+        if (r.ja(0.3f)) x.D = x.D * r.gleich(0.01f, 10);
+        return x;
+    };
+    // A line from S at a point of a polygon's edge or corner, up to hoch beyond it in its plane,
+    // scaled (the line's parameter at the plane is then not 1, which the test would get exact).
+    auto kante = [&](Zufall& r, vector S, double hoch) {
+        std::vector<polygon*> p;
+        for (obj* o : objekte)
+            if (o->typ == 0) p.push_back(static_cast<polygon*>(o->geometrie));
+        polygon* q = p[r.zahl() % p.size()];
+        int n = q->anzahl, i = static_cast<int>(r.zahl() % static_cast<unsigned>(n));
+        vector a = q->punkt[i], b = q->punkt[(i + 1) % n], m(0, 0, 0);
+        for (int j = 0; j < n; j++) m = m + (1.0f / static_cast<float>(n)) * q->punkt[j];
+        vector E = r.ja(0.3f) ? a : a + r.gleich(0.05f, 0.95f) * (b - a);
+        vector w = unit(E - m - dot(E - m, q->normale) * q->normale);
+        return Strahl{S, (E + logisch(r, hoch) * w - S) * r.gleich(0.3f, 3)};
+    };
+    // Two clusters of three small spheres at opposite corners of their box: the octree's root
+    // keeps no object and has a node for each, whose spheres bound the root's box on three
+    // sides each. P: the first cluster's place.
+    auto haufen = [](vector P, float gross) {
+        return [P, gross](Zufall& r) {
+            std::string t;
+            const float sigma = gross * r.gleich(0.02f, 1), rho = sigma * r.gleich(0.05f, 0.3f);
+            for (vector Q : {P, P + vector(20, 20, 20)})
+                for (vector e : {vector(1, 0, 0), vector(0, 1, 0), vector(0, 0, 1)})
+                    t += kugeltext(Q + sigma * e, rho);
+            return t;
+        };
+    };
+    // A line of length l from near B over one of those node spheres of radius q, where it bounds
+    // the root's box, up to hoch(L, q) beyond it.
+    auto ueberknoten = [&](Zufall& r, vector B, float l, const std::function<double(double, float)>& hoch) {
+        EXPECT_TRUE(knoten.size() == 3 && knoten[0]->anzahl == 0) << "the clusters' octree";
+        tree* t = knoten[1 + r.zahl() % 2];
+        int a = static_cast<int>(r.zahl() % 3);
+        float vz = t->mitte.x > knoten[0]->mitte.x ? 1.0f : -1.0f;
+        double L = std::sqrt(weite(angehoben(B, t->mitte, t->radius, a, vz, 0), t->mitte, t->radius));
+        float h = logisch(r, hoch(L, t->radius), 1);
+        Strahl x = ueber(angehoben(B, t->mitte, t->radius, a, vz, h), t->mitte, a, 0);
+        x.D = unit(x.D) * l;
+        return x;
+    };
+    auto knotenhoch = [](double L, float q) { return std::min(2e-3 * L, 1e-6 * L * L / q); };
+    // A line from S into the cell beyond the corner that a sphere's cone ends short of.
+    auto ecke = [&](Zufall& r, vector S) {
+        vector A = kugel(r)->mitte - S;
+        int m = std::fabs(A.x) >= std::fabs(A.y) && std::fabs(A.x) >= std::fabs(A.z) ? 0
+                : std::fabs(A.y) >= std::fabs(A.z)                                    ? 1
+                                                                                      : 2;
+        float n = std::fabs(achse(A, m));
+        float u = std::ceil(achse(A, (m + 1) % 3) / n * 32) / 32 + logisch(r, 1e-5);
+        float v = std::ceil(achse(A, (m + 2) % 3) / n * 32) / 32 + logisch(r, 1e-5);
+        return Strahl{S, flaeche(m, achse(A, m) > 0 ? 1.0f : -1.0f, u, v)};
+    };
+    // Thirty spheres in the box lo..hi, their radii from rlo to rhi.
+    auto kugeln = [](vector lo, vector hi, float rlo, float rhi) {
+        return [=](Zufall& r) {
+            std::string t;
+            for (int i = 0; i < 30; i++)
+                t += kugeltext(vector(r.gleich(lo.x, hi.x), r.gleich(lo.y, hi.y), r.gleich(lo.z, hi.z)),
+                               r.gleich(rlo, rhi));
+            return t;
+        };
+    };
+    const vector weg(2000, 0, 0);  // a far origin with a mask
+
+    const Fall faelle[] = {
+        {"kugelzugabe, 1e-6 m^2 / r: spheres far off, lines from near the world's origin",
+         kugeln(vector(-30, -30, 500), vector(30, 30, 3000), 0.02f, 5),
+         [&](Zufall& r) { return ueberkugel(r, nahe(r), 2); }},
+        {"q1: spheres near the world's origin, lines from far off",
+         kugeln(vector(-5, -5, -5), vector(5, 5, 5), 0.05f, 2),
+         [&](Zufall& r) { return ueberkugel(r, fern(r, 1e3f, 3e4f), 3); }},
+        {"none of its own for 2 |S| m / r, which 1e-6 (|S|^2 + m^2) / r holds: spheres and lines' "
+         "origins far off on either side",
+         kugeln(vector(-20, -20, 800), vector(20, 20, 1500), 0.2f, 5),
+         [&](Zufall& r) {
+             return ueberkugel(r, vector(r.gleich(-20, 20), r.gleich(-20, 20), -r.gleich(800, 1500)), 2);
+         }},
+        {"0.01 d: large polygons, lines just past their edges",
+         [](Zufall& r) {
+             std::string t;
+             for (int i = 0; i < 12; i++) {
+                 // well off the lines' origins, which the lines then cross at a slant
+                 vector m(r.gleich(-10, 10), r.gleich(-10, 10), r.gleich(-10, 10));
+                 (&m.x)[i % 3] = r.ja(0.5f) ? r.gleich(20, 60) : -r.gleich(20, 60);
+                 t += polygontext(vieleck(r, m, r.gleich(20, 200), i % 3, 3 + i % 2));
+             }
+             return t;
+         },
+         [&](Zufall& r) { return kante(r, nahe(r), 3e-2); }},
+        {"1e-5 |centre|: small polygons far off, lines just past their edges from near the world's origin",
+         [](Zufall& r) {
+             std::string t;
+             for (int i = 0; i < 12; i++)
+                 t += polygontext(vieleck(r, r.richtung() * r.gleich(3e4f, 2e5f), r.gleich(0.02f, 0.2f),
+                                          i % 4 - 1, 3 + i % 2));
+             return t;
+         },
+         [&](Zufall& r) { return kante(r, nahe(r), 1e-2); }},
+        {"pa: small polygons near the world's origin, lines just past their edges from far off",
+         [](Zufall& r) {
+             // Two, and a large one away from them: they stay with it at the octree's root, whose
+             // sphere is large enough for its test to take lines from that far.
+             std::string t = polygontext(vieleck(r, vector(0, 0, -1e4f), 3e3f, 2, 3));
+             for (int i = 0; i < 2; i++)
+                 t += polygontext(vieleck(r, vector(r.gleich(0, 2), r.gleich(0, 2), r.gleich(0, 2)),
+                                          r.gleich(0.03f, 0.1f), static_cast<int>(r.zahl() % 4) - 1, 3 + i));
+             return t;
+         },
+         [&](Zufall& r) {
+             vector S = fern(r, 1e5f, 9e5f);
+             return kante(r, S, 1e-7 * abs(S));
+         },
+         vector(0, 0, 0), false, 16},  // the box test's own rounding by |S| mostly goes the same way
+        {"node spheres' 2e-3 m: node spheres far off, lines from near the world's origin",
+         haufen(vector(0, 0, 3000), 0.05f),
+         [&](Zufall& r) { return ueberknoten(r, nahe(r), 1, knotenhoch); }},
+        {"q1 / q: node spheres near the world's origin, lines from far off", haufen(vector(0, 0, 0), 1),
+         [&](Zufall& r) { return ueberknoten(r, fern(r, 1e3f, 3e4f), 1, knotenhoch); }},
+        {"knotenpa: node spheres, short lines", haufen(vector(0, 0, 0), 1),
+         [&](Zufall& r) {
+             float l = r.gleich(1e-3f, 1.5e-3f);
+             return ueberknoten(r, 0.01f * nahe(r), l,
+                                [l](double, float q) { return std::min(1e-4 / l, 2.5e-9 / (l * l * q)); });
+         }},
+        {"a box's margin in a mask's cells and lists: spheres near the world's origin, lines from a far "
+         "origin",
+         [](Zufall& r) {
+             // just below or above the planes y = 0 and z = 0 through that origin
+             std::string t;
+             for (int i = 0; i < 30; i++) {
+                 float rad = r.gleich(0.05f, 2);
+                 vector c(r.gleich(-5, 5), r.gleich(-5, 5), r.gleich(-5, 5));
+                 (&c.x)[1 + i % 2] = (i % 4 < 2 ? 1 : -1) * (rad + logisch(r, 1e-6 * 2000 * 2000 / rad));
+                 t += kugeltext(c, rad);
+             }
+             return t;
+         },
+         [&](Zufall& r) {
+             sphere* s = kugel(r);
+             return ueber(weg, s->mitte, std::fabs(s->mitte.y) < std::fabs(s->mitte.z) ? 1 : 2,
+                          r.ja(0.5f) ? 0 : s->radius * r.gleich(-1e-3f, 1e-3f));
+         },
+         weg, true},
+        {"kugelzugabe in a mask's cones: spheres far off, lines just past their cones from the eye",
+         [](Zufall& r) { return eckkugeln(r, vector(0, 0, 0), -1, 1, 1500, 3000); },
+         [&](Zufall& r) { return ecke(r, vector(0, 0, 0)); }, vector(0, 0, 0), true},
+        {"a ray's margin in a mask's cones: spheres near the world's origin, lines just past their cones "
+         "from a far origin",
+         [weg](Zufall& r) { return eckkugeln(r, weg, 0, -1, 1990, 2010); },
+         [&](Zufall& r) { return ecke(r, weg); },
+         weg, true},
+        {"a box's margin in a mask's list order: spheres near the world's origin, lines at their middles "
+         "from a far origin, a wall just before each",
+         [](Zufall& r) {
+             std::string t;
+             for (int i = 0; i < 15; i++) {
+                 vector c(r.gleich(-5, 5), r.gleich(-5, 5), r.gleich(-5, 5));
+                 float rad = r.gleich(0.5f, 2);
+                 // the sphere's hits from there lie up to about 0.4 / r before it
+                 vector wand = c + vector(rad + r.gleich(0, 0.2f), 0, 0);
+                 t += kugeltext(c, rad) + polygontext(vieleck(r, wand, 0.2f * rad, 0, 4));
+             }
+             return t;
+         },
+         [&](Zufall& r) {
+             sphere* s = kugel(r);
+             vector quer(0, r.gleich(-1, 1), r.gleich(-1, 1));
+             return Strahl{weg, s->mitte + 0.1f * s->radius * quer - weg};
+         },
+         weg, true},
+        {"the ray's margin for partners' boxes: spheres with a clip plane that misses the lines, lines from "
+         "far off",
+         [](Zufall& r) {
+             std::string t;
+             for (int i = 0; i < 20; i++) {
+                 vector c(r.gleich(-5, 5), r.gleich(-5, 5), r.gleich(-5, 5));
+                 t += kugeltext(c, r.gleich(0.05f, 2));
+                 t += polygontext(vieleck(r, c + vector(0, 0, 50), 0.5f, 2, 4), 'S');
+             }
+             return t;
+         },
+         [&](Zufall& r) { return ueberkugel(r, fern(r, 1e3f, 3e4f), 3); }},
+        {"partners never pruned: a sphere cut by a clip plane that the lines run along, a wall before it",
+         [](Zufall& r) {
+             // a plane that holds lines from near the origin to the sphere, tilted anyhow about them
+             float w = r.gleich(0, 6.2831853f);
+             vector c(0, 0, 20), n = unit(vector(std::cos(w), std::sin(w), r.gleich(-0.2f, 0.2f)));
+             vector u = unit(cross(n, vector(0, 1, 0))) * 6.0f, v = unit(cross(n, u)) * 6.0f;
+             return kugeltext(c, 1) + polygontext({c - u - v, c + u - v, c + u + v, c - u + v}, 'S') +
+                    polygontext(vieleck(r, vector(0, 0, 18), 0.5f, 2, 4));
+         },
+         [&](Zufall& r) {
+             // From the plane, within its rounding, through the sphere's middle: the clip plane's
+             // hit may then lie anywhere along the line, before the wall too.
+             vector n(0, 0, 0), c(0, 0, 20);
+             for (obj* o : objekte)
+                 if (o->partner != nullptr) n = static_cast<polygon*>(o->partner->geometrie)->normale;
+             vector quer = unit(cross(n, vector(0, 0, 1)));
+             vector S = c - 20.0f * unit(vector(0, 0, 1) - n.z * n) + r.gleich(-1e-3f, 1e-3f) * quer;
+             return Strahl{S, (c + r.gleich(-0.2f, 0.2f) * quer - S) * r.gleich(0.5f, 2)};
+         }},
+    };
+    for (const Fall& f : faelle)
+        for (unsigned s = 1; s <= f.szenen; s++) {
+            Zufall r(static_cast<unsigned>(1000 * (&f - faelle) + s));
+            szene(s, f.szene(r));
+            if (HasFatalFailure()) return;
+            if (f.mitmaske) {
+                ASSERT_TRUE(psuche->maskefuer(f.maske)) << f.rand;
+            }
+            for (int i = 0; i < 3000; i++) {
+                Strahl x = f.strahl(r);
+                vergleiche(f.rand, x.S, x.D);
+            }
+        }
+    EXPECT_EQ(fehler, 0);
+}

@@ -121,16 +121,27 @@ TEST_F(Paar, MaskListGoesOnUpToTheBestHit) {
     EXPECT_EQ(d, dwalk);
 }
 
-// From a point 0.001 in front of one sphere and 0.0015 in front of another, both hits count as
-// distance 0, and the walk keeps the one it finds first: the farther sphere, which comes first
-// in its list. A search that prunes beyond a best hit at distance 0 drops it.
+// From the origin, hits 0.001 and 0.0015 ahead both count as distance 0, and the walk keeps the
+// one it finds first: the farther sphere, which comes first in its list. A search that prunes
+// beyond a best hit at distance 0 drops it, through the hierarchy or through a mask's list (a
+// mask lists the small pair by direction; the large one it tests for every ray).
 TEST_F(Paar, HitsAtDistanceZeroKeepTheWalksOrder) {
-    kugeln({{vector(0, 0, 1.0005f), 0.999f}, {vector(0, 0, 1), 0.999f}});
-    float d = 1, dwalk = 1;
-    obj* walk = erstes(vector(0, 0, 0), vector(0, 0, 1), false, &dwalk);
-    obj* o = erstes(vector(0, 0, 0), vector(0, 0, 1), true, &d);
-    ASSERT_NE(walk, nullptr);
-    EXPECT_EQ(dwalk, 0);
-    EXPECT_EQ(walk, ptree->objekte);  // the first of the list
-    EXPECT_EQ(o, walk);
+    const std::vector<std::pair<vector, float>> paare[] = {
+        {{vector(0, 0, 1.0005f), 0.999f}, {vector(0, 0, 1), 0.999f}},
+        {{vector(0, 0, 0.0017f), 2e-4f}, {vector(0, 0, 0.0012f), 2e-4f}},
+    };
+    for (const auto& paar : paare)
+        for (bool maske : {false, true}) {
+            kugeln(paar);
+            if (maske) {
+                ASSERT_TRUE(psuche->maskefuer(vector(0, 0, 0)));
+            }
+            float d = 1, dwalk = 1;
+            obj* walk = erstes(vector(0, 0, 0), vector(0, 0, 1), false, &dwalk);
+            obj* o = erstes(vector(0, 0, 0), vector(0, 0, 1), true, &d);
+            ASSERT_NE(walk, nullptr);
+            EXPECT_EQ(dwalk, 0);
+            EXPECT_EQ(walk, ptree->objekte);  // the first of the list
+            EXPECT_EQ(o, walk) << "radius " << paar[0].second << (maske ? ", with a mask" : "");
+        }
 }
