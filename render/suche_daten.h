@@ -264,6 +264,8 @@ public:
         return ++o->zahl < o->halt ? o : ortfaellig(o, S, mitblick);
     }
     ort* ortsuchen(vector S, bool mitblick);
+    ort* ortmit(vector S);  // the place held by origin S, or null
+    ort* freierort();       // a place that holds and counts nothing, or null
     // Builds what o has earned, and sets when to look again.
     ort* ortfaellig(ort* o, vector S, bool mitblick);
     // Adds the searches from the places to suchen, and halves the counts when it is time.

@@ -51,21 +51,24 @@ void suchdaten::nimm(ort* o, vector S) {
     o->halt = std::min(o->maskepreis, o->blickpreis);
 }
 
-suchdaten::ort* suchdaten::ortsuchen(vector S, bool mitblick) {
-    ort* o = nullptr;
+suchdaten::ort* suchdaten::ortmit(vector S) {
     for (ort& x : orte)
-        if (gleich(x.s, S) && (x.zahl > 0 || x.gebaut())) {
-            o = &x;
-            break;
-        }
+        if ((x.zahl > 0 || x.gebaut()) && gleich(x.s, S)) return &x;
+    return nullptr;
+}
+
+suchdaten::ort* suchdaten::freierort() {
+    for (ort& x : orte)
+        if (x.zahl == 0 && !x.gebaut()) return &x;
+    return nullptr;
+}
+
+suchdaten::ort* suchdaten::ortsuchen(vector S, bool mitblick) {
+    ort* o = ortmit(S);
     if (o == nullptr) {
         // A stranger takes a free place, or wears down the counts of the origins that hold
         // nothing: only one searched from often keeps its place long enough.
-        for (ort& x : orte)
-            if (x.zahl == 0 && !x.gebaut()) {
-                o = &x;
-                break;
-            }
+        o = freierort();
         if (o == nullptr) {
             for (ort& x : orte)
                 if (!x.gebaut() && x.zahl > 0 && &x != kurz[0].o && &x != kurz[1].o) {
@@ -133,18 +136,14 @@ bool suchdaten::baue(ort* o, vector S, bool sicht, bool gewaltsam) {
 }
 
 suchdaten::ort* suchdaten::platzfuer(vector S) {
-    ort* o = nullptr;
-    for (ort& x : orte)
-        if ((x.zahl > 0 || x.gebaut()) && gleich(x.s, S)) o = &x;
+    ort* o = ortmit(S);
     if (o == nullptr) {
         // A free place, else the least counted.
-        o = &orte[0];
-        for (ort& x : orte) {
-            if (x.zahl == 0 && !x.gebaut()) {
-                o = &x;
-                break;
-            }
-            if (x.zahl < o->zahl) o = &x;
+        o = freierort();
+        if (o == nullptr) {
+            o = &orte[0];
+            for (ort& x : orte)
+                if (x.zahl < o->zahl) o = &x;
         }
         nimm(o, S);
     }
