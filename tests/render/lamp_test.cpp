@@ -147,7 +147,7 @@ protected:
     }
 };
 
-// A mesh lit from high above, with a sphere hanging between it and the lamp. Its slopes stay below
+// A mesh lit from above, with a sphere hanging between it and the lamp. Its slopes stay below
 // the light's elevation, so only the sphere can shadow it: a point of the mesh is dark exactly
 // when the segment from the lamp to it passes through the sphere. Checked on points of the
 // triangles' edges, where two triangles meet, as the camera sees them.
@@ -186,30 +186,35 @@ TEST_F(Netz, MeshIsLitAlongItsEdgesAndShadowedOnlyByARealBlocker) {
         baue(liste);
         delete w->lampen;
         w->lampen = nullptr;
-        const vector ort(1, 10, -2), auge(0, 6, -6);
+        const vector ort(0.7f, 4, -0.6f);
         lamp* l = neuelampe(ort, color(1, 1, 1), 40);
-
-        int gesehen = 0, schatten = 0;
-        for (const auto& kante : k)
-            for (float t : {0.25f, 0.5f, 0.75f}) {
-                vector Z = kante.first + t * (kante.second - kante.first);
-                vector D = unit(Z - auge), H, N;
-                float d;
-                obj* v = pray.show_trace(ptree, auge, D, &H, &N, &d);
-                if (v == nullptr || v->typ != 0 || abs(H - Z) > 1e-3f) continue;  // hidden
-                // Distance of the sphere's centre from the segment lamp..H.
-                vector s = H - ort;
-                float u = dot(mitte - ort, s) / dot(s, s);
-                float a = abs(ort + u * s - mitte);
-                if (std::fabs(a - r) < 0.01f) continue;  // on the shadow's rim
-                ++gesehen;
-                color c = l->get_color(H, D, N, v);
-                bool dunkel = c.r == 0 && c.g == 0 && c.b == 0;
-                EXPECT_EQ(dunkel, a < r) << H.x << " " << H.y << " " << H.z;
-                schatten += a < r;
-            }
-        EXPECT_GT(gesehen, 500);
-        EXPECT_GT(schatten, 10);
+        // The eye near and far: the points it finds are rounded at its scale, not the lamp's.
+        for (float fern : {1.0f, 10.0f}) {
+            SCOPED_TRACE(fern);
+            const vector auge = fern * vector(0, 6, -6);
+            w->kamera = auge;
+            int gesehen = 0, schatten = 0;
+            for (const auto& kante : k)
+                for (float t : {0.25f, 0.5f, 0.75f}) {
+                    vector Z = kante.first + t * (kante.second - kante.first);
+                    vector D = unit(Z - auge), H, N;
+                    float d;
+                    obj* v = pray.show_trace(ptree, auge, D, &H, &N, &d);
+                    if (v == nullptr || v->typ != 0 || abs(H - Z) > 1e-3f) continue;  // hidden
+                    // Distance of the sphere's centre from the segment lamp..H.
+                    vector s = H - ort;
+                    float u = dot(mitte - ort, s) / dot(s, s);
+                    float a = abs(ort + u * s - mitte);
+                    if (std::fabs(a - r) < 0.01f) continue;  // on the shadow's rim
+                    ++gesehen;
+                    color c = l->get_color(H, D, N, v);
+                    bool dunkel = c.r == 0 && c.g == 0 && c.b == 0;
+                    EXPECT_EQ(dunkel, a < r) << H.x << " " << H.y << " " << H.z;
+                    schatten += a < r;
+                }
+            EXPECT_GT(gesehen, 500);
+            EXPECT_GT(schatten, 10);
+        }
     }
 }
 
