@@ -131,11 +131,10 @@ bool elipsoid::hit_object(vector O, vector D, bool transp, vector* P1, vector* N
     return true;
 }
 
+// The largest radius. A negative one draws the surface of its length (the radii enter squared),
+// so the box and the preview take the lengths.
 static float groesster(vector r) {
-    float m = r.x;
-    if (r.y > m) m = r.y;
-    if (r.z > m) m = r.z;
-    return m;
+    return std::max({std::fabs(r.x), std::fabs(r.y), std::fabs(r.z)});
 }
 
 bool elipsoid::testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) {

@@ -185,8 +185,10 @@ bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, 
     return true;
 }
 
+// Negative radii draw the surface of their lengths (both enter squared): the box and the preview
+// take the lengths.
 bool torus::testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) {
-    float s = ringradius + rohrradius;
+    float s = std::fabs(ringradius) + std::fabs(rohrradius);
     vector S(s, s, s);
     *bmin = mitte - S;
     *bmax = mitte + S;
@@ -194,7 +196,7 @@ bool torus::testgrobj(vector* bmin, vector* bmax, vector lo, vector hi) {
 }
 
 bool torus::getpoints(vector* p, unsigned short i) {
-    return wuerfelpunkt(p, mitte, ringradius + rohrradius + 0.01f, i);
+    return wuerfelpunkt(p, mitte, std::fabs(ringradius) + std::fabs(rohrradius) + 0.01f, i);
 }
 
 void torus::createpatch(float minflaeche, float e) {

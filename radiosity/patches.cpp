@@ -9,6 +9,7 @@
 #include <new>
 
 #include "geometry/obj.h"
+#include "geometry/polygon.h"
 
 float minA = 0;
 const float KLEINSTEFLAECHE = 0.01f;
@@ -547,8 +548,68 @@ void polypatch::genelem() {
     }
 }
 
+namespace {
+
+// The unit normal of the triangle a b c, turned to the side of n.
+vector eigennormale(vector a, vector b, vector c, vector n) {
+    vector m = unit(cross(b - a, c - a));
+    return dot(m, n) < 0 ? -m : m;
+}
+
+// Where the lines through the edges a b and c d meet: the point midway between their nearest
+// points, which is the crossing where the two lie in one plane.
+vector kreuzung(vector a, vector b, vector c, vector d) {
+    double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {d.x - c.x, d.y - c.y, d.z - c.z};
+    double r[3] = {a.x - c.x, a.y - c.y, a.z - c.z};
+    double uu = 0, uv = 0, vv = 0, ur = 0, vr = 0;
+    for (int i = 0; i < 3; i++) {
+        uu += u[i] * u[i];
+        uv += u[i] * v[i];
+        vv += v[i] * v[i];
+        ur += u[i] * r[i];
+        vr += v[i] * r[i];
+    }
+    double nenner = uu * vv - uv * uv;
+    double s = nenner != 0 ? (uv * vr - vv * ur) / nenner : 0.5;
+    double t = nenner != 0 ? (uu * vr - uv * ur) / nenner : 0.5;
+    double x[3];
+    for (int i = 0; i < 3; i++) {
+        double p = (i == 0 ? a.x : i == 1 ? a.y : a.z) + s * u[i];
+        double q = (i == 0 ? c.x : i == 1 ? c.y : c.z) + t * v[i];
+        x[i] = (p + q) / 2;
+    }
+    return vector(static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2]));
+}
+
+}  // namespace
+
 void polypatch::testvier(pointlist* a, pointlist* b, pointlist* c, pointlist* d, vector n) {
     vector A = a->punkt, B = b->punkt, C = c->punkt, D = d->punkt;
+    // The quadrilateral as the tracer draws it: a dart split at its reflex vertex, a bow tie as
+    // the two lobes that meet where its edges cross, a bent one as two triangles, each in its own
+    // plane, along the diagonal from teilecke. Meshed as a b c + a c d, a dart's notch or a bow
+    // tie's crossed parts, which the tracer never shows, would receive and give light.
+    polygon form;
+    form.set(&A, &B, &C, &D, nullptr);
+    if (form.innenform != 0) {
+        const int k = form.teilecke;
+        pointlist* p[4] = {a, b, c, d};
+        pointlist *p0 = p[k], *p1 = p[(k + 1) & 3], *p2 = p[(k + 2) & 3], *p3 = p[(k + 3) & 3];
+        const bool gebogen = (form.innenform & polygon::KAPPE) != 0;
+        auto dreieck = [&](pointlist* x, pointlist* y, pointlist* z) {
+            testtri(x, y, z, gebogen ? eigennormale(x->punkt, y->punkt, z->punkt, n) : n);
+        };
+        if (form.innenform & polygon::FLIEGE) {
+            // Edges k + 1 and k + 3 cross; the lobes lie on edges k and k + 2.
+            pointlist* x = neuerpunkt(kreuzung(p1->punkt, p2->punkt, p3->punkt, p0->punkt));
+            dreieck(p0, p1, x);
+            dreieck(p2, p3, x);
+        } else {
+            dreieck(p0, p1, p2);
+            dreieck(p0, p2, p3);
+        }
+        return;
+    }
     float s1 = abs(B - A), s2 = abs(C - B), s3 = abs(D - C), s4 = abs(A - D);
     bool streifen = feq(s1, s3, 0.0001f) && feq(s2, s4, 0.0001f) && !feq(s1, s4, 0.0001f);
     if (!streifen) {

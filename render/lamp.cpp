@@ -37,6 +37,13 @@ float kegelwinkel(vector L, vector a) {
     return static_cast<float>(std::acos(static_cast<double>(c)));
 }
 
+// The unit of float rounding, relative: 2^-24.
+static const float FLOATEINHEIT = 5.9604645e-8f;
+
+static float groesstekoordinate(vector v) {
+    return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+}
+
 // Signed distances of p's vertices from the plane through a with normal n: the least and the
 // greatest.
 static void abstaende(const polygon& p, vector a, vector n, float* lo, float* hi) {
@@ -54,11 +61,16 @@ static void abstaende(const polygon& p, vector a, vector n, float* lo, float* hi
 // on Q's side of b's plane (a lit valley). Where P lies in b's plane too, at an edge the two
 // share, b shadows it when o runs on behind b: an inner corner of a closed box.
 static bool durchgelassen(vector Q, const polygon& o, const polygon& b, vector P) {
-    float weite = 0;
-    for (int i = 0; i < o.anzahl; i++) weite = std::fmax(weite, abs(o.punkt[i] - P));
-    for (int i = 0; i < b.anzahl; i++) weite = std::fmax(weite, abs(b.punkt[i] - P));
-    // Rounding of the vertices and the normals, relative to where and how large the two are.
-    const float eps = 1e-5f * (abs(P) + weite);
+    // The distances below are rounded relative to the coordinates that enter them: the vertices,
+    // with the plane offsets and normals they give, and P, which the ray from the eye (or from
+    // another point of the scene) and the light ray from Q have rounded at their own scale. A few
+    // float units of the largest such coordinate, however large the polygons are: a tolerance
+    // from their extent would swallow a real blocker a hair above a large floor.
+    float gross = std::fmax(groesstekoordinate(P), groesstekoordinate(Q));
+    gross = std::fmax(gross, groesstekoordinate(pwelt->kamera));
+    for (int i = 0; i < o.anzahl; i++) gross = std::fmax(gross, groesstekoordinate(o.punkt[i]));
+    for (int i = 0; i < b.anzahl; i++) gross = std::fmax(gross, groesstekoordinate(b.punkt[i]));
+    const float eps = 16 * FLOATEINHEIT * gross;
     vector no = dot(Q - o.punkt[0], o.normale) < 0 ? -o.normale : o.normale;
     float lo, hi;
     abstaende(b, o.punkt[0], no, &lo, &hi);

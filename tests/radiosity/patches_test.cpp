@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "geometry/polygon.h"
 
 namespace {
 
@@ -511,6 +514,56 @@ TEST_F(Netz, NeedleTriangleIsSlicedFromTheBase) {
         EXPECT_EQ(g[1]->p2, u[1]);
         EXPECT_EQ(g[1]->p3, u[2]);
     }
+}
+
+// A quadrilateral that is not convex or not plane is meshed as the two triangles the tracer
+// draws, whatever vertex its corner order starts from and whichever way it runs. The dart
+// (-3,0,-3) (0,0,3) (3,0,-3) (0,0,1) is the triangle of area 18 less its notch of 12, the bow
+// tie's lobes meet at (1, 1, 0), each of area 1: every leaf lies inside the polygon made of the
+// same corners, and together they cover it once per side. The bent square is split along the
+// diagonal from its first corner, each half in its own plane: from (0,0,0) or (1,1,0.3) two halves
+// of area sqrt(1.09) / 2, from (1,0,0) or (0,1,0) the halves sqrt(1.18) / 2 and 1/2.
+TEST_F(Netz, DartBowTieAndBentQuadMeshAsTheTracerDrawsThem) {
+    struct Fall {
+        const char* name;
+        vector e[4];
+        float flaeche[2];  // of one side, starting from an even or an odd corner
+        bool gebogen;
+    } faelle[] = {
+        {"dart", {{-3, 0, -3}, {0, 0, 3}, {3, 0, -3}, {0, 0, 1}}, {6, 6}, false},
+        {"bow tie", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}, {2, 2}, false},
+        {"bent square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.3f}, {0, 1, 0}},
+         {std::sqrt(1.09f), (std::sqrt(1.18f) + 1) / 2}, true},
+    };
+    for (const Fall& f : faelle)
+        for (int start = 0; start < 4; start++)
+            for (int richtung : {1, 3}) {
+                vector e[4];
+                for (int i = 0; i < 4; i++) e[i] = f.e[(start + richtung * i) % 4];
+                SCOPED_TRACE(std::string(f.name) + " from corner " + std::to_string(start) +
+                             (richtung == 1 ? " forwards" : " backwards"));
+                polygon p;
+                p.set(&e[0], &e[1], &e[2], &e[3], nullptr);
+                polypatch q(100, 0, 4, e[0], e[1], e[2], e[3]);
+                std::vector<patchtree*> w = wurzeln(q);
+                ASSERT_EQ(w.size(), 4u);
+                EXPECT_NEAR(summeflaeche(w), 2 * f.flaeche[start % 2], 1e-5f);
+                for (patchtree* t : w) {
+                    // The normal stands on the element's own edges.
+                    EXPECT_NEAR(dot(t->normale, t->p2->punkt - t->p1->punkt), 0, 1e-6f);
+                    EXPECT_NEAR(dot(t->normale, t->p3->punkt - t->p1->punkt), 0, 1e-6f);
+                    if (f.gebogen) continue;
+                    // Seen along the normal, the element's centroid lies on the polygon.
+                    vector m = schwer(t), H1, N1, H2, N2;
+                    EXPECT_TRUE(p.hit_object(m + t->normale, -t->normale, false, &H1, &N1, &H2, &N2))
+                        << m.x << " " << m.y << " " << m.z;
+                }
+                // Front copy, then back copy.
+                for (int i = 0; i < 4; i += 2) expectNear(w[i]->normale + w[i + 1]->normale, 0, 0, 0);
+                if (f.gebogen) {
+                    EXPECT_LT(dot(w[0]->normale, w[2]->normale), 0.99f);
+                }
+            }
 }
 
 TEST_F(Netz, PolygonWithOtherCornerCount) {

@@ -415,6 +415,53 @@ TEST_F(Loeser, SphereHidesItsFarSideFromALamp) {
     EXPECT_GE(l.size(), nah);
 }
 
+// A dart floor under a lamp beside a wall: the floor reflects onto the wall only what lands on the
+// dart itself. Its notch, the triangle (-3,0,-3) (3,0,-3) (0,0,1) between its arms, is no part of
+// it, whichever corner its vertex list starts from: every order lights the wall as the dart given
+// as its two triangles does, and the floor's mesh covers its area 6 once per side.
+TEST_F(Loeser, DartLightsTheWallTheSameInEveryVertexOrder) {
+    const vector dart[4] = {{-3, 0, -3}, {0, 0, 3}, {3, 0, -3}, {0, 0, 1}};
+    Material weiss;
+    weiss.diffus = 0.8f;
+    w->minflaeche = 0.5f;
+    // The mean light on the wall's side facing the floor, weighted by area; the floor is the list
+    // from boden to letztes.
+    auto wandlicht = [&](obj* boden, obj* letztes) {
+        std::vector<obj*> teile;
+        for (obj* o = boden; o != nullptr; o = o->naechst) teile.push_back(o);
+        obj* wand = viereck(letztes, vector(-4, 0, -3.5f), vector(-4, 4, -3.5f), vector(4, 4, -3.5f),
+                            vector(4, 0, -3.5f), weiss);
+        baue(boden);
+        neuelampe(vector(0.3f, 2, -1), color(1, 1, 1), 4);
+        radios r(0, 0, 4, 4, 1, 0, false, true);
+        mitschreiben([&] { r.verteile(); });
+        double licht = 0, flaeche = 0, bodenflaeche = 0;
+        jedesblatt(wand, [&](patchtree* t) {
+            if (t->normale.z <= 0) return;
+            licht += t->flaeche * (t->farbe.r + t->farbe.g + t->farbe.b) / 3;
+            flaeche += t->flaeche;
+        });
+        for (obj* o : teile) jedesblatt(o, [&](patchtree* t) { bodenflaeche += t->flaeche; });
+        EXPECT_NEAR(bodenflaeche, 12, 1e-4);
+        neueszene();
+        return licht / flaeche;
+    };
+    obj* a = neuesobj(nullptr, weiss, 0, 0);
+    vector e[4] = {dart[3], dart[0], dart[1], dart[2]};
+    static_cast<polygon*>(a->geometrie)->set(&e[0], &e[1], &e[2], nullptr);
+    obj* b = neuesobj(a, weiss, 0, 0);
+    static_cast<polygon*>(b->geometrie)->set(&e[0], &e[2], &e[3], nullptr);
+    const double soll = wandlicht(a, b);
+    EXPECT_GT(soll, 0);
+    for (int start = 0; start < 4; start++)
+        for (int richtung : {1, 3}) {
+            SCOPED_TRACE(std::to_string(start) + (richtung == 1 ? " forwards" : " backwards"));
+            obj* boden = viereck(nullptr, dart[start], dart[(start + richtung) % 4],
+                                 dart[(start + 2 * richtung) % 4], dart[(start + 3 * richtung) % 4], weiss);
+            EXPECT_NEAR(wandlicht(boden, boden), soll, 1e-3 * soll);
+        }
+}
+
 // A shooter spreads over every recorded receiver, form factor 0 or not; receivers without area
 // take up nothing rather than NaN.
 TEST_F(Loeser, DistributionAndTransferLists) {

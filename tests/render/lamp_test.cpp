@@ -147,7 +147,7 @@ protected:
     }
 };
 
-// A mesh lit from high above, with a sphere hanging between it and the lamp. Its slopes stay below
+// A mesh lit from above, with a sphere hanging between it and the lamp. Its slopes stay below
 // the light's elevation, so only the sphere can shadow it: a point of the mesh is dark exactly
 // when the segment from the lamp to it passes through the sphere. Checked on points of the
 // triangles' edges, where two triangles meet, as the camera sees them.
@@ -186,36 +186,42 @@ TEST_F(Netz, MeshIsLitAlongItsEdgesAndShadowedOnlyByARealBlocker) {
         baue(liste);
         delete w->lampen;
         w->lampen = nullptr;
-        const vector ort(1, 10, -2), auge(0, 6, -6);
+        const vector ort(0.7f, 4, -0.6f);
         lamp* l = neuelampe(ort, color(1, 1, 1), 40);
-
-        int gesehen = 0, schatten = 0;
-        for (const auto& kante : k)
-            for (float t : {0.25f, 0.5f, 0.75f}) {
-                vector Z = kante.first + t * (kante.second - kante.first);
-                vector D = unit(Z - auge), H, N;
-                float d;
-                obj* v = pray.show_trace(ptree, auge, D, &H, &N, &d);
-                if (v == nullptr || v->typ != 0 || abs(H - Z) > 1e-3f) continue;  // hidden
-                // Distance of the sphere's centre from the segment lamp..H.
-                vector s = H - ort;
-                float u = dot(mitte - ort, s) / dot(s, s);
-                float a = abs(ort + u * s - mitte);
-                if (std::fabs(a - r) < 0.01f) continue;  // on the shadow's rim
-                ++gesehen;
-                color c = l->get_color(H, D, N, v);
-                bool dunkel = c.r == 0 && c.g == 0 && c.b == 0;
-                EXPECT_EQ(dunkel, a < r) << H.x << " " << H.y << " " << H.z;
-                schatten += a < r;
-            }
-        EXPECT_GT(gesehen, 500);
-        EXPECT_GT(schatten, 10);
+        // The eye near and far: the points it finds are rounded at its scale, not the lamp's.
+        for (float fern : {1.0f, 10.0f}) {
+            SCOPED_TRACE(fern);
+            const vector auge = fern * vector(0, 6, -6);
+            w->kamera = auge;
+            int gesehen = 0, schatten = 0;
+            for (const auto& kante : k)
+                for (float t : {0.25f, 0.5f, 0.75f}) {
+                    vector Z = kante.first + t * (kante.second - kante.first);
+                    vector D = unit(Z - auge), H, N;
+                    float d;
+                    obj* v = pray.show_trace(ptree, auge, D, &H, &N, &d);
+                    if (v == nullptr || v->typ != 0 || abs(H - Z) > 1e-3f) continue;  // hidden
+                    // Distance of the sphere's centre from the segment lamp..H.
+                    vector s = H - ort;
+                    float u = dot(mitte - ort, s) / dot(s, s);
+                    float a = abs(ort + u * s - mitte);
+                    if (std::fabs(a - r) < 0.01f) continue;  // on the shadow's rim
+                    ++gesehen;
+                    color c = l->get_color(H, D, N, v);
+                    bool dunkel = c.r == 0 && c.g == 0 && c.b == 0;
+                    EXPECT_EQ(dunkel, a < r) << H.x << " " << H.y << " " << H.z;
+                    schatten += a < r;
+                }
+            EXPECT_GT(gesehen, 500);
+            EXPECT_GT(schatten, 10);
+        }
     }
 }
 
-// The cube -1..1 closed by six faces, lit from outside by a lamp and by an area light: no light
-// reaches its inner side. Checked at points close to the inner edges, where the light ray meets
-// the neighbouring wall a hair before the point, as an eye inside the box sees them.
+// The cube -s..s closed by six faces, lit from outside by a lamp, a spotlight and an area light:
+// no light reaches its inner side, whatever the scale s. Checked at points close to the inner
+// edges, where the light ray meets the neighbouring wall a hair before the point, as an eye inside
+// the box sees them.
 TEST_F(Netz, ClosedBoxStaysDarkInside) {
     const vector seiten[6][4] = {
         {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
@@ -226,73 +232,88 @@ TEST_F(Netz, ClosedBoxStaysDarkInside) {
         {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
     };
     enum Art { VIERECKE, DREIECKE, HOEHENFELDER };
-    for (Art art : {VIERECKE, DREIECKE, HOEHENFELDER}) {
-        SCOPED_TRACE(art == VIERECKE   ? "six quadrilaterals"
-                     : art == DREIECKE ? "twelve triangles"
-                                       : "six height fields");
-        delete ptree;
-        ptree = nullptr;
-        obj *liste = nullptr, *letztes = nullptr;
-        for (const auto& f : seiten) {
-            vector a = f[0], b = f[1], c = f[2], d = f[3];
-            if (art == VIERECKE) {
-                letztes = viereck(letztes, a, b, c, d);
-            } else if (art == DREIECKE) {
-                for (int t = 0; t < 2; t++) {
-                    letztes = neuesobj(letztes, Material(), 0, 0);
-                    polygon* p = static_cast<polygon*>(letztes->geometrie);
-                    p->set(&a, t == 0 ? &b : &c, t == 0 ? &c : &d, nullptr);
-                    if (liste == nullptr) liste = letztes;
-                }
-            } else {
-                const float ecken[12] = {a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z, d.x, d.y, d.z};
-                obj* erstes = hoehenfeld(letztes, ecken, 4, [](int, int) { return 0.0f; });
-                if (liste == nullptr) liste = erstes;
-                letztes = listenende(erstes);
-            }
-            if (liste == nullptr) liste = letztes;
-        }
-        baue(liste);
-        delete w->lampen;
-        w->lampen = nullptr;
-        delete w->lichtflaechen;
-        lamp* l = neuelampe(vector(3, 2.5f, -2.2f), color(1, 1, 1), 40);
-        lichtpoly* f = new lichtpoly;
-        w->lichtflaechen = f;
-        f->p1 = vector(2.8f, 2.3f, -2.4f);
-        f->p2 = vector(3.2f, 2.3f, -2.4f);
-        f->p3 = vector(3.2f, 2.7f, -2.0f);
-        f->p4 = vector(2.8f, 2.7f, -2.0f);
-        f->nx = f->ny = 1;
-        f->initmatrix();
-        f->normale = unit(vector(-3, -2.5f, 2.2f));
-        f->farbe = color(1, 1, 1);
-        f->staerke = 40;
-        f->winkel = 3.1f;
-
-        const vector auge(0.13f, -0.07f, 0.21f);
-        int gesehen = 0, hell = 0;
-        for (const auto& s : seiten)
-            for (int e = 0; e < 4; e++) {
-                vector a = s[e], b = s[(e + 1) % 4], innen = s[(e + 2) % 4] - b;  // across the face
-                for (float t : {0.23f, 0.51f, 0.78f})
-                    for (float abstand : {0.0002f, 0.001f, 0.0025f}) {
-                        vector Z = a + t * (b - a) + (abstand / abs(innen)) * innen;
-                        vector D = unit(Z - auge), H, N;
-                        float d;
-                        obj* v = pray.show_trace(ptree, auge, D, &H, &N, &d);
-                        ASSERT_NE(v, nullptr);
-                        ++gesehen;
-                        color c = l->get_color(H, D, N, v) + f->get_color(H, D, N, v);
-                        if (c.r != 0 || c.g != 0 || c.b != 0) {
-                            ++hell;
-                            ADD_FAILURE() << "light " << c.r << " at " << H.x << " " << H.y << " " << H.z;
-                        }
+    for (float m : {0.01f, 1.0f, 100.0f})
+        for (Art art : {VIERECKE, DREIECKE, HOEHENFELDER}) {
+            SCOPED_TRACE(art == VIERECKE   ? "six quadrilaterals"
+                         : art == DREIECKE ? "twelve triangles"
+                                           : "six height fields");
+            SCOPED_TRACE(m);
+            delete ptree;
+            ptree = nullptr;
+            obj *liste = nullptr, *letztes = nullptr;
+            for (const auto& f : seiten) {
+                vector a = m * f[0], b = m * f[1], c = m * f[2], d = m * f[3];
+                if (art == VIERECKE) {
+                    letztes = viereck(letztes, a, b, c, d);
+                } else if (art == DREIECKE) {
+                    for (int t = 0; t < 2; t++) {
+                        letztes = neuesobj(letztes, Material(), 0, 0);
+                        polygon* p = static_cast<polygon*>(letztes->geometrie);
+                        p->set(&a, t == 0 ? &b : &c, t == 0 ? &c : &d, nullptr);
+                        if (liste == nullptr) liste = letztes;
                     }
+                } else {
+                    const float ecken[12] = {a.x, a.y, a.z, b.x, b.y, b.z,
+                                             c.x, c.y, c.z, d.x, d.y, d.z};
+                    obj* erstes = hoehenfeld(letztes, ecken, 4, [](int, int) { return 0.0f; });
+                    if (liste == nullptr) liste = erstes;
+                    letztes = listenende(erstes);
+                }
+                if (liste == nullptr) liste = letztes;
             }
-        EXPECT_EQ(gesehen, 6 * 4 * 3 * 3);
-        EXPECT_EQ(hell, 0);
-    }
+            baue(liste);
+            delete w->lampen;
+            w->lampen = nullptr;
+            delete w->strahler;
+            delete w->lichtflaechen;
+            lamp* l = neuelampe(m * vector(3, 2.5f, -2.2f), color(1, 1, 1), 40 * m);
+            spot* s = new spot;
+            w->strahler = s;
+            s->ort = m * vector(-2.6f, 2.9f, 2.4f);
+            s->achse = -s->ort;
+            s->winkel = 1.2f;
+            s->farbe = color(1, 1, 1);
+            s->staerke = 40 * m;
+            lichtpoly* f = new lichtpoly;
+            w->lichtflaechen = f;
+            f->p1 = m * vector(2.8f, 2.3f, -2.4f);
+            f->p2 = m * vector(3.2f, 2.3f, -2.4f);
+            f->p3 = m * vector(3.2f, 2.7f, -2.0f);
+            f->p4 = m * vector(2.8f, 2.7f, -2.0f);
+            f->nx = f->ny = 1;
+            f->initmatrix();
+            f->normale = unit(vector(-3, -2.5f, 2.2f));
+            f->farbe = color(1, 1, 1);
+            f->staerke = 40 * m;
+            f->winkel = 3.1f;
+
+            const vector auge = m * vector(0.13f, -0.07f, 0.21f);
+            int gesehen = 0, hell = 0;
+            for (const auto& seite : seiten)
+                for (int e = 0; e < 4; e++) {
+                    // Along edge a b, across the face towards its opposite edge.
+                    vector a = m * seite[e], b = m * seite[(e + 1) % 4];
+                    vector innen = m * seite[(e + 2) % 4] - b;
+                    for (float t : {0.23f, 0.51f, 0.78f})
+                        for (float abstand : {0.0002f, 0.001f, 0.0025f}) {
+                            vector Z = a + t * (b - a) + (abstand / abs(innen)) * innen;
+                            vector D = unit(Z - auge), H, N;
+                            float d;
+                            obj* v = pray.show_trace(ptree, auge, D, &H, &N, &d);
+                            ASSERT_NE(v, nullptr);
+                            ++gesehen;
+                            color c = l->get_color(H, D, N, v) + s->get_color(H, D, N, v) +
+                                      f->get_color(H, D, N, v);
+                            if (c.r != 0 || c.g != 0 || c.b != 0) {
+                                ++hell;
+                                ADD_FAILURE() << "light " << c.r << " at " << H.x << " " << H.y
+                                              << " " << H.z;
+                            }
+                        }
+                }
+            EXPECT_EQ(gesehen, 6 * 4 * 3 * 3);
+            EXPECT_EQ(hell, 0);
+        }
 }
 
 // A floor point 0.0021 behind a wall 0.002 thick lies in the wall's shadow, although the light ray
@@ -329,6 +350,86 @@ TEST_F(Netz, ThinWallShadowsThePointRightBehindIt) {
         const vector V(-0.0021f, 0, 0.3f);
         float g = 2 / std::sqrt(13.0f) * std::exp2(-abs(V - l->ort) / 40);
         expectFarbe(l->get_color(V, D, vector(0, 1, 0), boden), g, g, g, 1e-3f);
+    }
+}
+
+// Thin blockers over a floor, lit by a lamp and a spotlight at (-3, 2, 0.2) from the blocker: a
+// sheet 0.5 x 1 lying 0.001 above the floor, its edge along z at x = 0, and a wall 0.01 tall
+// standing on it in the plane x = 0. The floor's size and place do not matter: a floor point is
+// dark exactly when the segment from the light to it passes through the blocker. The points lie
+// just beyond the blocker, where the light ray meets it closer to them than the distance counted
+// as 0, and are seen by an eye 0.01 above.
+TEST_F(Netz, ThinBlockerShadowsAFloorOfAnySizeAnywhere) {
+    struct Fall {
+        const char* name;
+        float halb;      // half-size of the floor
+        float ox, oz;    // where the scene is moved
+        bool wand;       // wall, else sheet
+    } faelle[] = {
+        {"sheet, floor 10", 10, 0, 0, false},
+        {"sheet, floor 100", 100, 0, 0, false},
+        {"sheet, floor 10 at (100, 0, 100)", 10, 100, 100, false},
+        {"wall, floor 10", 10, 0, 0, true},
+        {"wall, floor 2000", 2000, 0, 0, true},
+        {"wall, floor 10 at (1000, 0, 1000)", 10, 1000, 1000, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        delete ptree;
+        ptree = nullptr;
+        const vector o(f.ox, 0, f.oz);
+        const float h = f.halb;
+        obj* boden = viereck(nullptr, o + vector(-h, 0, -h), o + vector(h, 0, -h),
+                             o + vector(h, 0, h), o + vector(-h, 0, h));
+        const float hoehe = f.wand ? 0.01f : 0.001f;
+        if (f.wand)
+            viereck(boden, o + vector(0, 0, -2), o + vector(0, hoehe, -2), o + vector(0, hoehe, 2),
+                    o + vector(0, 0, 2));
+        else
+            viereck(boden, o + vector(-0.5f, hoehe, -0.5f), o + vector(0, hoehe, -0.5f),
+                    o + vector(0, hoehe, 0.5f), o + vector(-0.5f, hoehe, 0.5f));
+        baue(boden);
+        delete w->lampen;
+        w->lampen = nullptr;
+        delete w->strahler;
+        const vector ort = o + vector(-3, 2, 0.2f);
+        lamp* l = neuelampe(ort, color(1, 1, 1), 40);
+        spot* s = new spot;
+        w->strahler = s;
+        s->ort = ort;
+        s->achse = vector(3, -2, 0);
+        s->winkel = 0.5f;
+        s->farbe = color(1, 1, 1);
+        s->staerke = 40;
+
+        int dunkel = 0, hell = 0;
+        for (float x : {-0.002f, 0.0003f, 0.0008f, 0.0012f, 0.0018f, 0.0025f, 0.005f, 0.01f, 0.02f})
+            for (float z : {-0.3f, 0.1f}) {
+                if (x < 0 && !f.wand) continue;  // the eye sees the sheet there
+                const vector Z = o + vector(x, 0, z), auge = Z + vector(0.001f, 0.01f, 0.0007f);
+                vector D = unit(Z - auge), P, N;
+                float d;
+                obj* v = pray.show_trace(ptree, auge, D, &P, &N, &d);
+                ASSERT_EQ(v, boden) << x;
+                // Where the segment from the light to P crosses the blocker's plane.
+                double q[3] = {ort.x, ort.y, ort.z}, p[3] = {P.x, P.y, P.z}, a = f.wand ? o.x : hoehe;
+                int k = f.wand ? 0 : 1;
+                double u = (a - q[k]) / (p[k] - q[k]);
+                double kx = q[0] + u * (p[0] - q[0]) - o.x, ky = q[1] + u * (p[1] - q[1]),
+                       kz = q[2] + u * (p[2] - q[2]) - o.z;
+                bool schatten = u <= 1 && (f.wand ? ky <= hoehe && std::fabs(kz) <= 2
+                                       : kx >= -0.5 && kx <= 0 && std::fabs(kz) <= 0.5);
+                // Lit: -L.N = 2 / |ort - P| over the half-distance 40.
+                double e = abs(ort - P), g = schatten ? 0 : 2 / e * std::exp2(-e / 40);
+                for (lamp* licht : {l, static_cast<lamp*>(s)}) {
+                    color c = licht->get_color(P, D, N, v);
+                    EXPECT_NEAR(c.r, g, 1e-4) << x << " " << z << (licht == l ? " lamp" : " spot");
+                }
+                (schatten ? dunkel : hell) += 1;
+            }
+        // Both sides of the shadow's edge are taken.
+        EXPECT_GE(dunkel, 6);
+        EXPECT_GE(hell, 4);
     }
 }
 

@@ -39,6 +39,13 @@ std::string text(cbyte c) {
 
 using Pos = std::pair<int, int>;  // window column, window row
 
+// Whether the ray of grid pixel (x, y), from the eye at the origin, meets o farther than the
+// distance counted as 0.
+bool trifft(obj* o, int x, int y) {
+    vector D = unit(vector(x / 20.0f - 0.5f, y / 20.0f - 0.5f, 1)), P, N;
+    return pray.hit(o, vector(0, 0, 0), D, &P, &N) && distanz(P, vector(0, 0, 0)) > 0;
+}
+
 // What the window shows after the draws: the last colour at each logical pixel.
 std::map<Pos, cbyte> bild() {
     std::map<Pos, cbyte> b;
@@ -304,14 +311,75 @@ TEST_F(Zbuf, ObjectWhollyBehindTheEyeDrawsNothing) {
     int rote = 0;
     for (int y = 0; y <= 20; ++y)
         for (int x = 0; x <= 20; ++x) {
-            vector D = unit(vector(x / 20.0f - 0.5f, y / 20.0f - 0.5f, 1)), P, N;
-            const bool trifft =
-                pray.hit(z, vector(0, 0, 0), D, &P, &N) && distanz(P, vector(0, 0, 0)) > 0;
+            const bool t = trifft(z, x, y);
             auto it = b.find({x, 20 - y});
-            EXPECT_EQ(it != b.end() && gleich(it->second, ROT), trifft) << x << " " << y;
-            rote += trifft;
+            EXPECT_EQ(it != b.end() && gleich(it->second, ROT), t) << x << " " << y;
+            rote += t;
         }
     EXPECT_GT(rote, 20);
+}
+
+// A negative radius of an ellipsoid or torus draws the same surface as a positive one: the
+// preview must draw the object wherever the tracer meets it. Around the eye (an ellipsoid centred
+// 1 behind it reaching 2 along the view axis, a torus whose tube holds the eye), every ray meets
+// it before the sphere 5 ahead. Ahead of the eye, turned so that its largest size lies across the
+// view, it covers more than the cube of its smaller sizes.
+TEST_F(Zbuf, ObjectsWithNegativeSizesAreDrawnWhereTheirRaysMeetThem) {
+    Material rot, gruen;
+    rot.farbe = color(1, 0, 0);
+    gruen.farbe = color(0, 1, 0);
+    struct Fall {
+        const char* name;
+        int art;
+        vector mitte, drehung, radien;  // a torus: radien.x ring, radien.y tube
+        bool umsauge;
+    } faelle[] = {
+        {"ellipsoid around the eye", 8, {0, 0, -1}, {0, 0, 0}, {0.5f, 0.5f, -2}, true},
+        {"ellipsoid around the eye, positive", 8, {0, 0, -1}, {0, 0, 0}, {0.5f, 0.5f, 2}, true},
+        {"torus around the eye", 10, {0, 0, -0.6f}, {0, 0, 0}, {0.5f, -0.3f, 0}, true},
+        {"torus around the eye, ring negative", 10, {0, 0, -0.6f}, {0, 0, 0}, {-0.5f, 0.3f, 0}, true},
+        {"ellipsoid across the view", 8, {0, 0, 6}, {0, 1.5707964f, 0}, {0.5f, 0.5f, -2}, false},
+        {"torus facing the eye", 10, {0, 0, 6}, {1.5707964f, 0, 0}, {1.5f, -0.3f, 0}, false},
+    };
+    for (int methode : {0, 1}) {
+        for (const Fall& f : faelle) {
+            SCOPED_TRACE(f.name);
+            SCOPED_TRACE(methode == 0 ? "ZB" : "ZR");
+            delete ptree;
+            ptree = nullptr;
+            obj* o = neuesobj(nullptr, rot, static_cast<unsigned char>(f.art), 0);
+            testing::internal::CaptureStdout();
+            if (f.art == 8)
+                static_cast<elipsoid*>(o->geometrie)->setelip(f.mitte, f.drehung, f.radien);
+            else
+                static_cast<torus*>(o->geometrie)->settorus(f.mitte, f.radien.x, f.radien.y, f.drehung);
+            testing::internal::GetCapturedStdout();
+            if (f.umsauge) kugel(o, vector(0, 0, 5), 1, gruen);
+            baue(o);
+            w->methode = methode;
+            render();
+            const std::map<Pos, cbyte> b = bild();
+            int rote = 0;
+            for (int y = 0; y <= 20; ++y)
+                for (int x = 0; x <= 20; ++x) {
+                    const bool t = trifft(o, x, y);
+                    if (f.umsauge) {
+                        EXPECT_TRUE(t) << x << " " << y;
+                    }
+                    auto it = b.find({x, 20 - y});
+                    if (methode == 0) {
+                        EXPECT_EQ(it != b.end() && gleich(it->second, ROT), t) << x << " " << y;
+                    } else if (it != b.end()) {
+                        // The background pass leaves column 20 and row 20 to the objects.
+                        EXPECT_TRUE(gleich(it->second, getraced(x, 20 - y))) << x << " " << y;
+                    } else {
+                        EXPECT_FALSE(t) << x << " " << y;
+                    }
+                    rote += t;
+                }
+            EXPECT_GT(rote, f.umsauge ? 440 : 20);
+        }
+    }
 }
 
 TEST_F(Zbuf, RectangleGivesOnlyTheGridSizeAndTheWorldsRectangleIsUsed) {
