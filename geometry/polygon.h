@@ -56,7 +56,8 @@ public:
 private:
     void facenormal();
     void einordnen();
-    bool imumriss(vector X) const;
+    bool geknickt(vector O, vector D, vector* H1, vector* N1, vector* H2, vector* N2);
+    bool imumriss(vector X, vector O, int h) const;
 };
 
 #endif
