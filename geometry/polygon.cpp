@@ -104,6 +104,7 @@ void polygon::setvector(unsigned char i, vector v) {
         }
         einordnen();
     }
+    vorabpruefen();
 }
 
 // The three pointers after the first of a list that always passes four.
@@ -126,6 +127,7 @@ void polygon::set(vector* p1, ...) {
     }
     facenormal();
     einordnen();
+    vorabpruefen();
 }
 
 void polygon::setn(vector* m1, ...) {
@@ -210,20 +212,8 @@ bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vecto
         if (innenform != 0) {
             if (!imumriss(X, O, 2)) return false;
         } else {
-            // Inside by angle sum: the unsigned angles add up to 2*pi only inside a convex figure.
-            float summe = 0;
-            for (int i = 0; i < anzahl; i++) {
-                int j = (i + 1) % anzahl;
-                float c = dot(unit(punkt[i] - X), unit(punkt[j] - X));
-                // Past -1 or +1 only by rounding: at a point on an edge, the straight angle it
-                // is; seen from afar, or between two vertices a hair apart, no angle at all.
-                // Refusing them would open a seam along an edge a mesh shares, or speckle a
-                // quadrilateral that is a triangle.
-                if (c < -1) c = -1;
-                if (c > 1) c = 1;
-                summe = static_cast<float>(summe + std::acos(static_cast<double>(c)));
-            }
-            if (std::fabs(6.2831855f - summe) > 0.001) return false;
+            int klar = vorab != 0 ? vorentscheid(X) : 0;
+            if (klar < 0 || (klar == 0 && !winkelsumme(X))) return false;
         }
     }
     vector G = getn(X);
@@ -235,6 +225,120 @@ bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vecto
         *N2 = G;
     }
     return true;
+}
+
+// Inside by angle sum: the unsigned angles add up to 2*pi only inside a convex figure.
+bool polygon::winkelsumme(vector X) const {
+    float summe = 0;
+    for (int i = 0; i < anzahl; i++) {
+        int j = (i + 1) % anzahl;
+        float c = dot(unit(punkt[i] - X), unit(punkt[j] - X));
+        // Past -1 or +1 only by rounding: at a point on an edge, the straight angle it is; seen
+        // from afar, or between two vertices a hair apart, no angle at all. Refusing them would
+        // open a seam along an edge a mesh shares, or speckle a quadrilateral that is a triangle.
+        if (c < -1) c = -1;
+        if (c > 1) c = 1;
+        summe = static_cast<float>(summe + std::acos(static_cast<double>(c)));
+    }
+    return !(std::fabs(6.2831855f - summe) > 0.001);
+}
+
+// The angle sum's answer where it is sure, from the vertices seen from X in double, for a figure
+// strictly convex along its normal n (vorab). The sum's rounding moves a cosine by at most about
+// 2e-6 (two unit vectors and a dot product in float) and the sum by 1e-6, so an angle whose sine
+// is at least 0.02 by at most 1e-4, and any angle by at most 2e-3 (acos near +-1). Directions
+// that leave the plane by at most 1e-4 radians (X's rounding, a fourth vertex a hair off the
+// plane) change an angle by at most 2e-4, and one of sine 0.02 by at most 2e-6. So:
+// - X inside, every angle of sine at least 0.02: the angles add up to 2 pi within 4.3e-4.
+// - X outside an edge's line by h, every vertex on the other side: they add up to at most
+//   2 pi - 4 h / r, r the farthest vertex; with h >= 0.005 r, less than 2 pi - 0.011.
+// Directions shorter than 1e-7 or longer than 1e18, which unit() turns to 0 or loses, and
+// everything else are left to the angle sum. Most points lie far outside: X beyond the box of
+// the vertices by g along an axis lies beyond a line of the plane by at least g less the
+// distances of X and the vertices from the plane (|z| + eben), and the vertices lie within r of
+// X, r at most the sum over the axes of the farther box face's distance: that is answered first.
+int polygon::vorentscheid(vector X) const {
+    const double n[3] = {normale.x, normale.y, normale.z};
+    vector lo = punkt[0], hi = punkt[0];
+    for (int i = 1; i < anzahl; i++) {
+        const vector& p = punkt[i];
+        lo = vector(p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z);
+        hi = vector(p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z);
+    }
+    // Per axis how far X lies below and above the box: at most one of them is positive.
+    double u[3] = {static_cast<double>(lo.x) - X.x, static_cast<double>(lo.y) - X.y,
+                   static_cast<double>(lo.z) - X.z};
+    double o[3] = {static_cast<double>(X.x) - hi.x, static_cast<double>(X.y) - hi.y,
+                   static_cast<double>(X.z) - hi.z};
+    double g = 0, r = 0;
+    for (int a = 0; a < 3; a++) {
+        double m = u[a] > o[a] ? u[a] : o[a];
+        g = m > g ? m : g;
+        r -= u[a] < o[a] ? u[a] : o[a];
+    }
+    if (g >= 0.005 * r) {
+        double z = (static_cast<double>(punkt[0].x) - X.x) * n[0] +
+                   (static_cast<double>(punkt[0].y) - X.y) * n[1] +
+                   (static_cast<double>(punkt[0].z) - X.z) * n[2];
+        if (std::fabs(z) + eben <= 1e-4 * g && g >= 1e-7 && r <= 1e18) return -1;
+    }
+    double q[4][3], r2[4], weit = 0;
+    for (int i = 0; i < anzahl; i++) {
+        q[i][0] = static_cast<double>(punkt[i].x) - X.x;
+        q[i][1] = static_cast<double>(punkt[i].y) - X.y;
+        q[i][2] = static_cast<double>(punkt[i].z) - X.z;
+        r2[i] = q[i][0] * q[i][0] + q[i][1] * q[i][1] + q[i][2] * q[i][2];
+        double z = q[i][0] * n[0] + q[i][1] * n[1] + q[i][2] * n[2];
+        if (!(r2[i] >= 1e-14 && r2[i] <= 1e36) || z * z > 1e-8 * r2[i]) return 0;
+        weit = r2[i] > weit ? r2[i] : weit;
+    }
+    bool innen = true;
+    for (int i = 0; i < anzahl; i++) {
+        const double* a = q[i];
+        const double* b = q[(i + 1) % anzahl];
+        double e = (a[1] * b[2] - a[2] * b[1]) * n[0] + (a[2] * b[0] - a[0] * b[2]) * n[1] +
+                   (a[0] * b[1] - a[1] * b[0]) * n[2];
+        if (e < 0) {
+            // e is h times the edge's length as seen along n, at most its length l.
+            double l2 = (b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                        (b[2] - a[2]) * (b[2] - a[2]);
+            if (e * e >= 2.5e-5 * l2 * weit) return -1;
+            innen = false;
+        } else if (e * e < 4e-4 * r2[i] * r2[(i + 1) % anzahl]) {
+            innen = false;
+        }
+    }
+    return innen ? 1 : 0;
+}
+
+// Whether vorentscheid may answer: every turn of the figure seen along its normal positive, by
+// far more than the rounding of the test in double.
+void polygon::vorabpruefen() {
+    vorab = 0;
+    if (anzahl < 3 || innenform != 0) return;
+    const double n[3] = {normale.x, normale.y, normale.z};
+    for (int i = 0; i < anzahl; i++) {
+        const vector& a = punkt[i];
+        const vector& b = punkt[(i + 1) % anzahl];
+        const vector& c = punkt[(i + 2) % anzahl];
+        double e[3] = {static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y,
+                       static_cast<double>(b.z) - a.z};
+        double f[3] = {static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y,
+                       static_cast<double>(c.z) - b.z};
+        double w = (e[1] * f[2] - e[2] * f[1]) * n[0] + (e[2] * f[0] - e[0] * f[2]) * n[1] +
+                   (e[0] * f[1] - e[1] * f[0]) * n[2];
+        double ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+        double ff = f[0] * f[0] + f[1] * f[1] + f[2] * f[2];
+        if (!(w > 0 && w * w > 1e-18 * ee * ff)) return;
+    }
+    // How far the vertices lie off the plane through vertex 0 along n, rounded up.
+    double h = 0;
+    for (int i = 1; i < anzahl; i++)
+        h = std::fmax(h, std::fabs((static_cast<double>(punkt[i].x) - punkt[0].x) * n[0] +
+                                   (static_cast<double>(punkt[i].y) - punkt[0].y) * n[1] +
+                                   (static_cast<double>(punkt[i].z) - punkt[0].z) * n[2]));
+    eben = static_cast<float>(h * 1.001 + 1e-30);
+    vorab = 1;
 }
 
 // A bent quadrilateral, split along the diagonal from teilecke: each half is met in the plane of

@@ -546,3 +546,75 @@ TEST(Polygon, LongThinFiguresAreNotHitFarBeyondTheirOutline) {
     for (float x : {-0.15f, -0.01f, 0.01f, 0.15f, 50.0f, -5e4f})
         EXPECT_TRUE(shoot(fliege, vector(x, 0, 0), vector(0, 0, 1)).ok) << x;
 }
+
+// The answers before the angle sum against the angle sum itself, on triangles and convex
+// quadrilaterals of sizes 1e-3 to 1e4, up to 1e5 from the origin, in planes of every slant,
+// some of them thin or with two vertices a hair apart: rays aimed at points near an edge, from
+// a hair to the polygon's size inside or outside, and at points well inside and outside. Where
+// the answer is given early it is the angle sum's, and so is every hit.
+TEST(Polygon, ClearCasesAreAnsweredAsTheAngleSumAnswersThem) {
+    unsigned seed = 4711;
+    auto zufall = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f;
+    };
+    auto einheit = [&] {
+        return unit(vector(zufall() * 2 - 1, zufall() * 2 - 1, zufall() * 2 - 1) +
+                    vector(1e-3f, 0, 0));
+    };
+    int polygone = 0, strahlen = 0, frueh = 0, anders = 0, falsch = 0;
+    while (polygone < 2500) {
+        float groesse = std::pow(10.0f, -3 + 7 * zufall());
+        vector mitte = std::pow(10.0f, 5 * zufall()) * einheit();
+        vector n = einheit(), e = unit(cross(n, einheit())), f = cross(n, e);
+        int art = static_cast<int>(zufall() * 5);  // triangle, quad, thin quad, quad with twins
+        float ecken[4][2];
+        int anzahl = art == 0 ? 3 : 4;
+        float start = 6.2831853f * zufall();
+        for (int i = 0; i < anzahl; i++) {
+            float w = start + 6.2831853f * (i + 0.8f * zufall()) / anzahl;
+            ecken[i][0] = std::cos(w);
+            ecken[i][1] = (art == 2 ? 0.02f : 1.0f) * std::sin(w);
+        }
+        if (art == 3) {
+            ecken[3][0] = ecken[2][0] + 1e-4f;
+            ecken[3][1] = ecken[2][1] + 1e-4f;
+        }
+        vector p[4];
+        for (int i = 0; i < anzahl; i++)
+            p[i] = mitte + groesse * (ecken[i][0] * e + ecken[i][1] * f);
+        polygon q, r;
+        q.set(&p[0], &p[1], &p[2], anzahl == 4 ? &p[3] : static_cast<vector*>(nullptr));
+        r.set(&p[0], &p[1], &p[2], anzahl == 4 ? &p[3] : static_cast<vector*>(nullptr));
+        if (q.innenform != 0) continue;
+        r.vorab = 0;  // the angle sum alone
+        polygone++;
+        for (int k = 0; k < 40; k++) {
+            int i = static_cast<int>(zufall() * anzahl);
+            vector a = p[i], b = p[(i + 1) % anzahl];
+            vector quer = unit(cross(q.normale, b - a));
+            float abstand = groesse * std::pow(10.0f, -8 + 8.5f * zufall()) * (zufall() < 0.5f ? -1 : 1);
+            vector Z = a + (zufall() * 1.4f - 0.2f) * (b - a) + abstand * quer;
+            vector O = Z + groesse * (0.2f + 3 * zufall()) * unit(q.normale + 0.7f * einheit());
+            Hit h = shoot(q, O, Z - O), g = shoot(r, O, Z - O);
+            strahlen++;
+            int klar = q.vorab != 0 ? q.vorentscheid(h.h1) : 0;
+            frueh += klar != 0;
+            falsch += klar != 0 && (klar > 0) != q.winkelsumme(h.h1);
+            anders += h.ok != g.ok || (h.ok && (abs(h.h1 - g.h1) != 0 || abs(h.n1 - g.n1) != 0));
+        }
+    }
+    EXPECT_EQ(falsch, 0);
+    EXPECT_EQ(anders, 0);
+    EXPECT_GT(frueh, strahlen / 5);  // most rays aim within a hair of an edge
+}
+
+// The clear cases of the square: its middle is inside and a point beyond an edge by a fifth of
+// its size outside without the angle sum; a point a hair from an edge is left to it.
+TEST_F(Square, ClearCasesNeedNoAngleSum) {
+    EXPECT_EQ(q.vorab, 1);
+    EXPECT_EQ(q.vorentscheid(vector(0.5f, 0.5f, 0)), 1);
+    EXPECT_EQ(q.vorentscheid(vector(0.5f, -0.2f, 0)), -1);
+    EXPECT_EQ(q.vorentscheid(vector(0.5f, 1e-6f, 0)), 0);
+    EXPECT_EQ(q.vorentscheid(vector(0.5f, -1e-6f, 0)), 0);
+}
