@@ -27,8 +27,9 @@ static float achse(vector p, int i) { return i == 0 ? p.x : i == 1 ? p.y : p.z; 
 // the diagonal from that vertex; a bow tie (two edges crossing) as the two triangles that the
 // crossing edges enclose, meeting at the crossing point, as its outline drawn in vertex order
 // shows; a convex one split along a diagonal. One whose fourth vertex lies off the plane of the
-// others keeps its hits, which lie on that plane, inside its box. u and v are ordered so that
-// the triangles, and the first lobe of a bow tie, turn positively.
+// others is met in the planes of its two halves (a bent bow tie in the plane of the first three
+// vertices) and keeps its hits inside its box. u and v are ordered so that the triangles, and
+// the first lobe of a bow tie, turn positively.
 void polygon::einordnen() {
     innenform = 0;
     if (anzahl != 4) return;
@@ -103,6 +104,7 @@ void polygon::setvector(unsigned char i, vector v) {
         }
         einordnen();
     }
+    vorabpruefen();
 }
 
 // The three pointers after the first of a list that always passes four.
@@ -125,6 +127,7 @@ void polygon::set(vector* p1, ...) {
     }
     facenormal();
     einordnen();
+    vorabpruefen();
 }
 
 void polygon::setn(vector* m1, ...) {
@@ -155,9 +158,16 @@ vector polygon::getn(vector p) {
         d[i] = dist(p, punkt[i]);
         summe += d[i];
     }
+    // A polygon so small that every vertex lies within the zero distance: the plain lengths, and
+    // equal weights where even they vanish, instead of 0/0.
+    if (summe == 0)
+        for (int i = 0; i < n; i++) {
+            d[i] = abs(p - punkt[i]);
+            summe += d[i];
+        }
     vector s(0, 0, 0);
     for (int i = 0; i < n; i++) {
-        float w = 1 - d[i] / summe;
+        float w = summe == 0 ? 1 : 1 - d[i] / summe;
         s = s + w * vnormale[i];
     }
     return unit(s);
@@ -187,6 +197,8 @@ void polygon::surfaceCol(color* c, vector p, cover* k) {
 // How far off the polygon this reports a hit: see Margins in render/suche_daten.h.
 bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vector* H2,
                          vector* N2) {
+    if (ebene != 1 && (innenform & (TEILUNG | KAPPE)) == (TEILUNG | KAPPE))
+        return geknickt(O, D, H1, N1, H2, N2);
     vector P0O = punkt[0] - O;
     float s = dot(P0O, normale);
     vector M = s <= 0 ? normale : -normale;
@@ -198,20 +210,10 @@ bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vecto
     if (ebene != 1) {
         if (t <= 0.00001) return false;
         if (innenform != 0) {
-            if (!imumriss(X)) return false;
+            if (!imumriss(X, O, 2)) return false;
         } else {
-            // Inside by angle sum: the unsigned angles add up to 2*pi only inside a convex figure.
-            float summe = 0;
-            for (int i = 0; i < anzahl; i++) {
-                int j = (i + 1) % anzahl;
-                float c = dot(unit(punkt[i] - X), unit(punkt[j] - X));
-                // Below -1 only by rounding, at a point on the edge itself: the straight angle
-                // it is. Refusing it would open a seam along the edge a mesh shares.
-                if (c < -1) c = -1;
-                if (c > 1) return false;
-                summe = static_cast<float>(summe + std::acos(static_cast<double>(c)));
-            }
-            if (std::fabs(6.2831855f - summe) > 0.001) return false;
+            int klar = vorab != 0 ? vorentscheid(X) : 0;
+            if (klar < 0 || (klar == 0 && !winkelsumme(X))) return false;
         }
     }
     vector G = getn(X);
@@ -225,43 +227,224 @@ bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vecto
     return true;
 }
 
+// Inside by angle sum: the unsigned angles add up to 2*pi only inside a convex figure.
+bool polygon::winkelsumme(vector X) const {
+    float summe = 0;
+    for (int i = 0; i < anzahl; i++) {
+        int j = (i + 1) % anzahl;
+        float c = dot(unit(punkt[i] - X), unit(punkt[j] - X));
+        // Past -1 or +1 only by rounding: at a point on an edge, the straight angle it is; seen
+        // from afar, or between two vertices a hair apart, no angle at all. Refusing them would
+        // open a seam along an edge a mesh shares, or speckle a quadrilateral that is a triangle.
+        if (c < -1) c = -1;
+        if (c > 1) c = 1;
+        summe = static_cast<float>(summe + std::acos(static_cast<double>(c)));
+    }
+    return !(std::fabs(6.2831855f - summe) > 0.001);
+}
+
+// The angle sum's answer where it is sure, from the vertices seen from X in double, for a figure
+// strictly convex along its normal n (vorab). The sum's rounding moves a cosine by at most about
+// 2e-6 (two unit vectors and a dot product in float) and the sum by 1e-6, so an angle whose sine
+// is at least 0.02 by at most 1e-4, and any angle by at most 2e-3 (acos near +-1). Directions
+// that leave the plane by at most 1e-4 radians (X's rounding, a fourth vertex a hair off the
+// plane) change an angle by at most 2e-4, and one of sine 0.02 by at most 2e-6. So:
+// - X inside, every angle of sine at least 0.02: the angles add up to 2 pi within 4.3e-4.
+// - X outside an edge's line by h, every vertex on the other side: they add up to at most
+//   2 pi - 4 h / r, r the farthest vertex; with h >= 0.005 r, less than 2 pi - 0.011.
+// Directions shorter than 1e-7 or longer than 1e18, which unit() turns to 0 or loses, and
+// everything else are left to the angle sum. Most points lie far outside: X beyond the box of
+// the vertices by g along an axis lies beyond a line of the plane by at least g less the
+// distances of X and the vertices from the plane (|z| + eben), and the vertices lie within r of
+// X, r at most the sum over the axes of the farther box face's distance: that is answered first.
+int polygon::vorentscheid(vector X) const {
+    const double n[3] = {normale.x, normale.y, normale.z};
+    vector lo = punkt[0], hi = punkt[0];
+    for (int i = 1; i < anzahl; i++) {
+        const vector& p = punkt[i];
+        lo = vector(p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z);
+        hi = vector(p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z);
+    }
+    // Per axis how far X lies below and above the box: at most one of them is positive.
+    double u[3] = {static_cast<double>(lo.x) - X.x, static_cast<double>(lo.y) - X.y,
+                   static_cast<double>(lo.z) - X.z};
+    double o[3] = {static_cast<double>(X.x) - hi.x, static_cast<double>(X.y) - hi.y,
+                   static_cast<double>(X.z) - hi.z};
+    double g = 0, r = 0;
+    for (int a = 0; a < 3; a++) {
+        double m = u[a] > o[a] ? u[a] : o[a];
+        g = m > g ? m : g;
+        r -= u[a] < o[a] ? u[a] : o[a];
+    }
+    if (g >= 0.005 * r) {
+        double z = (static_cast<double>(punkt[0].x) - X.x) * n[0] +
+                   (static_cast<double>(punkt[0].y) - X.y) * n[1] +
+                   (static_cast<double>(punkt[0].z) - X.z) * n[2];
+        if (std::fabs(z) + eben <= 1e-4 * g && g >= 1e-7 && r <= 1e18) return -1;
+    }
+    double q[4][3], r2[4], weit = 0;
+    for (int i = 0; i < anzahl; i++) {
+        q[i][0] = static_cast<double>(punkt[i].x) - X.x;
+        q[i][1] = static_cast<double>(punkt[i].y) - X.y;
+        q[i][2] = static_cast<double>(punkt[i].z) - X.z;
+        r2[i] = q[i][0] * q[i][0] + q[i][1] * q[i][1] + q[i][2] * q[i][2];
+        double z = q[i][0] * n[0] + q[i][1] * n[1] + q[i][2] * n[2];
+        if (!(r2[i] >= 1e-14 && r2[i] <= 1e36) || z * z > 1e-8 * r2[i]) return 0;
+        weit = r2[i] > weit ? r2[i] : weit;
+    }
+    bool innen = true;
+    for (int i = 0; i < anzahl; i++) {
+        const double* a = q[i];
+        const double* b = q[(i + 1) % anzahl];
+        double e = (a[1] * b[2] - a[2] * b[1]) * n[0] + (a[2] * b[0] - a[0] * b[2]) * n[1] +
+                   (a[0] * b[1] - a[1] * b[0]) * n[2];
+        if (e < 0) {
+            // e is h times the edge's length as seen along n, at most its length l.
+            double l2 = (b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                        (b[2] - a[2]) * (b[2] - a[2]);
+            if (e * e >= 2.5e-5 * l2 * weit) return -1;
+            innen = false;
+        } else if (e * e < 4e-4 * r2[i] * r2[(i + 1) % anzahl]) {
+            innen = false;
+        }
+    }
+    return innen ? 1 : 0;
+}
+
+// Whether vorentscheid may answer: every turn of the figure seen along its normal positive, by
+// far more than the rounding of the test in double.
+void polygon::vorabpruefen() {
+    vorab = 0;
+    if (anzahl < 3 || innenform != 0) return;
+    const double n[3] = {normale.x, normale.y, normale.z};
+    for (int i = 0; i < anzahl; i++) {
+        const vector& a = punkt[i];
+        const vector& b = punkt[(i + 1) % anzahl];
+        const vector& c = punkt[(i + 2) % anzahl];
+        double e[3] = {static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y,
+                       static_cast<double>(b.z) - a.z};
+        double f[3] = {static_cast<double>(c.x) - b.x, static_cast<double>(c.y) - b.y,
+                       static_cast<double>(c.z) - b.z};
+        double w = (e[1] * f[2] - e[2] * f[1]) * n[0] + (e[2] * f[0] - e[0] * f[2]) * n[1] +
+                   (e[0] * f[1] - e[1] * f[0]) * n[2];
+        double ee = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+        double ff = f[0] * f[0] + f[1] * f[1] + f[2] * f[2];
+        if (!(w > 0 && w * w > 1e-18 * ee * ff)) return;
+    }
+    // How far the vertices lie off the plane through vertex 0 along n, rounded up.
+    double h = 0;
+    for (int i = 1; i < anzahl; i++)
+        h = std::fmax(h, std::fabs((static_cast<double>(punkt[i].x) - punkt[0].x) * n[0] +
+                                   (static_cast<double>(punkt[i].y) - punkt[0].y) * n[1] +
+                                   (static_cast<double>(punkt[i].z) - punkt[0].z) * n[2]));
+    eben = static_cast<float>(h * 1.001 + 1e-30);
+    vorab = 1;
+}
+
+// A bent quadrilateral, split along the diagonal from teilecke: each half is met in the plane of
+// its own triangle, as the two triangles would be, so that neighbours sharing an edge meet along
+// all of it. The nearer half wins where a ray meets both.
+bool polygon::geknickt(vector O, vector D, vector* H1, vector* N1, vector* H2, vector* N2) {
+    const vector a = punkt[teilecke];
+    bool treffer = false;
+    float bestt = 0, bests = 0;
+    vector bestX, bestF;
+    for (int h = 0; h < 2; h++) {
+        vector F = unit(cross(punkt[(teilecke + 1 + h) & 3] - a, punkt[(teilecke + 2 + h) & 3] - a));
+        vector AO = a - O;
+        float s = dot(AO, F);
+        vector M = s <= 0 ? F : -F;
+        float den = dot(M, D);
+        float t = std::fabs(den) > 1e-10 ? dot(AO, M) / den : 0.0f;
+        vector X = O + t * D;
+        if (h == 0) *H1 = *H2 = X;
+        if (t <= 0.00001 || (treffer && t >= bestt) || !imumriss(X, O, h)) continue;
+        treffer = true;
+        bestt = t;
+        bests = s;
+        bestX = X;
+        bestF = F;
+    }
+    if (!treffer) return false;
+    *H1 = *H2 = bestX;
+    vector G = glatt != 0 ? getn(bestX) : bestF;
+    if (bests <= 0) {
+        *N1 = G;
+        *N2 = -G;
+    } else {
+        *N1 = -G;
+        *N2 = G;
+    }
+    return true;
+}
+
+// Whether the origin of the plane lies in the triangle a, b, c (either turn) or nearer than
+// sqrt(r2) to it.
+static bool nahedreieck(const double* a, const double* b, const double* c, double r2) {
+    const double* p[3] = {a, b, c};
+    double e[3];
+    for (int i = 0; i < 3; i++) {
+        const double* q = p[(i + 1) % 3];
+        e[i] = p[i][0] * q[1] - p[i][1] * q[0];
+    }
+    double f = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    if (f > 0 && e[0] >= 0 && e[1] >= 0 && e[2] >= 0) return true;
+    if (f < 0 && e[0] <= 0 && e[1] <= 0 && e[2] <= 0) return true;
+    // Outside: the nearest point lies on an edge whose outer side holds the origin.
+    for (int i = 0; i < 3; i++) {
+        if ((f > 0 && e[i] >= 0) || (f < 0 && e[i] <= 0)) continue;
+        const double* q = p[(i + 1) % 3];
+        double du = q[0] - p[i][0], dv = q[1] - p[i][1], l2 = du * du + dv * dv;
+        double t = l2 > 0 ? -(p[i][0] * du + p[i][1] * dv) / l2 : 0;
+        t = std::fmin(1.0, std::fmax(0.0, t));
+        double x = p[i][0] + t * du, y = p[i][1] + t * dv;
+        if (x * x + y * y <= r2) return true;
+    }
+    return false;
+}
+
 // Inside test of the quadrilaterals that einordnen takes from the angle sum, in the projection
-// onto the axes u and v. e[i] is twice the signed area of X and edge i, positive on the inner
-// side of an edge of a positive triangle; an edge admits points a hair (1e-5 of its length)
-// beyond it, so that neighbours sharing it leave no gap.
-bool polygon::imumriss(vector X) const {
+// onto the axes u and v, of the split's half h (0 or 1), or of the whole figure (2). A point
+// counts as inside a triangle up to the rounding of the coordinates involved (two units of the
+// last place of the largest, of the vertices, X and the ray origin O), so that neighbours
+// sharing an edge leave no gap: measured from the triangle, not from the lines of its edges,
+// which at a sharp tip would reach far beyond it.
+bool polygon::imumriss(vector X, vector O, int h) const {
     int u = achsenpaar & 3, v = achsenpaar >> 2;
-    double pu[4], pv[4], e[4], hauch[4];
+    double p[5][2];
+    float m = 0;
     for (int i = 0; i < 4; i++) {
-        pu[i] = static_cast<double>(achse(punkt[i], u)) - achse(X, u);
-        pv[i] = static_cast<double>(achse(punkt[i], v)) - achse(X, v);
+        p[i][0] = static_cast<double>(achse(punkt[i], u)) - achse(X, u);
+        p[i][1] = static_cast<double>(achse(punkt[i], v)) - achse(X, v);
+        for (int j = 0; j < 3; j++) m = std::fmax(m, std::fabs(achse(punkt[i], j)));
     }
-    for (int i = 0; i < 4; i++) {
-        int j = (i + 1) & 3;
-        e[i] = pu[i] * pv[j] - pv[i] * pu[j];
-        double du = pu[j] - pu[i], dv = pv[j] - pv[i];
-        hauch[i] = 1e-5 * (du * du + dv * dv);
-    }
+    for (int j = 0; j < 3; j++) m = std::fmax(m, std::fmax(std::fabs(achse(X, j)), std::fabs(achse(O, j))));
+    double r2 = 1e-7 * m;
+    r2 *= r2;
     int k = teilecke, k1 = (k + 1) & 3, k2 = (k + 2) & 3, k3 = (k + 3) & 3;
     bool innen;
     if (innenform & FLIEGE) {
-        // Lobes around edges k and k + 2; both are bounded by edges k + 3 and k + 1.
-        innen = (e[k3] >= -hauch[k3] && e[k1] >= -hauch[k1] && e[k] >= -hauch[k]) ||
-                (e[k3] <= hauch[k3] && e[k1] <= hauch[k1] && e[k2] <= hauch[k2]);
+        // The lobes around edges k and k + 2 meet where edges k + 3 and k + 1 cross.
+        double gu = p[k][0] - p[k3][0], gv = p[k][1] - p[k3][1];
+        double hu = p[k2][0] - p[k1][0], hv = p[k2][1] - p[k1][1];
+        double wu = p[k1][0] - p[k3][0], wv = p[k1][1] - p[k3][1];
+        double s = (wu * hv - wv * hu) / (gu * hv - gv * hu);
+        p[4][0] = p[k3][0] + s * gu;
+        p[4][1] = p[k3][1] + s * gv;
+        innen = nahedreieck(p[k], p[k1], p[4], r2) || nahedreieck(p[k2], p[k3], p[4], r2);
     } else {
         // The triangles k, k + 1, k + 2 and k + 2, k + 3, k on either side of the diagonal.
-        double d = pu[k] * pv[k2] - pv[k] * pu[k2];
-        innen = (d <= 0 && e[k] >= -hauch[k] && e[k1] >= -hauch[k1]) ||
-                (d >= 0 && e[k2] >= -hauch[k2] && e[k3] >= -hauch[k3]);
+        innen = (h != 1 && nahedreieck(p[k], p[k1], p[k2], r2)) ||
+                (h != 0 && nahedreieck(p[k2], p[k3], p[k], r2));
     }
     if (!innen || !(innenform & KAPPE)) return innen;
-    // Off the plane the fourth vertex is projected along the axis a; no hit beyond the box the
-    // quadrilateral gives the octree, allowing for the rounding of X.
+    // Off the plane the bow tie's points and a steep half's margin lie along the axis a; no hit
+    // beyond the box the quadrilateral gives the octree, allowing for the rounding of X.
     int a = 3 - u - v;
     float lo = achse(punkt[0], a), hi = lo;
-    for (const vector& p : punkt) {
-        lo = std::fmin(lo, achse(p, a));
-        hi = std::fmax(hi, achse(p, a));
+    for (const vector& q : punkt) {
+        lo = std::fmin(lo, achse(q, a));
+        hi = std::fmax(hi, achse(q, a));
     }
     float x = achse(X, a), rund = 0.001f + 1e-6f * std::fabs(x);
     return lo - rund <= x && x <= hi + rund;

@@ -15,6 +15,7 @@ class polygon : public grobj {
 public:
     uint8_t ebene = 0;   // 1: the whole, unbounded plane
     uint8_t anzahl = 0;  // 3 or 4 vertices
+    uint8_t vorab = 0;   // 1: vorentscheid may answer before the angle sum
     vector normale;      // unit face normal
     uint8_t glatt = 0;   // 1: getn blends the vertex normals
     // How hit_object tells inside, fixed when the vertices are set (see einordnen): 0 by the
@@ -26,6 +27,7 @@ public:
     uint8_t achsenpaar = 0;  // projection axes u | v << 2 (0 x, 1 y, 2 z)
     vector vnormale[4];
     vector punkt[4];
+    float eben = 0;  // with vorab: how far the vertices lie off the plane of vertex 0 and normale
     patch* netz = nullptr;  // radiosity mesh, owned
 
     polygon() = default;
@@ -43,6 +45,10 @@ public:
     vector* getvector(unsigned char i);
     vector getnormal() { return normale; }
     vector getn(vector p);
+    // The angle sum's inside test of the point X of the plane, and its answer where the sum is
+    // sure without being formed: 1 inside, -1 outside, 0 where only the sum can tell.
+    bool winkelsumme(vector X) const;
+    int vorentscheid(vector X) const;
 
     void surfaceCol(color* c, vector p, cover* k) override;
     bool hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
@@ -56,7 +62,9 @@ public:
 private:
     void facenormal();
     void einordnen();
-    bool imumriss(vector X) const;
+    void vorabpruefen();
+    bool geknickt(vector O, vector D, vector* H1, vector* N1, vector* H2, vector* N2);
+    bool imumriss(vector X, vector O, int h) const;
 };
 
 #endif

@@ -326,11 +326,13 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    rounding by |S|. A sphere whose radius is not above 1e-5 (1 + its largest coordinate) is
 //    tested for every ray.
 // 2. A polygon without partners (polygon::hit_object): its angle sum admits points up to about
-//    1.5e-4 d beyond an edge, d the diagonal, its test of a bent quadrilateral 0.001 + 1e-6 |x|
-//    off the plane, and its box (testgrobj) holds 0.001 more on every side; the point is
-//    rounded relative to its coordinates, which far off is more than that 0.001, and to |S|
-//    for a ray from far off. The box grows by 0.01 d + 1e-5 |centre|; the ray adds
-//    zugabe::pa = 2e-5 |S| to every box.
+//    1.5e-4 d beyond an edge, d the diagonal, its split test of darts, bow ties and bent
+//    quadrilaterals 1e-7 m beyond the outline, m the largest coordinate of the vertices, the
+//    point and S; a bent one is met in the planes of its two halves, never farther than
+//    0.001 + 1e-6 |x| beyond its vertices along the axis it is seen along, and its box
+//    (testgrobj) holds 0.001 more on every side; the point is rounded relative to its
+//    coordinates, which far off is more than that 0.001, and to |S| for a ray from far off.
+//    The box grows by 0.01 d + 1e-5 |centre|; the ray adds zugabe::pa = 2e-5 |S| to every box.
 // 3. An object with partners reports its own primitive's entry, a clip plane's hit, or the exit
 //    or entry of a partner solid, and only after its own primitive's test found a hit: no line
 //    that misses the primitive's padded box (1, 2), or meets it only behind S, has a hit of the

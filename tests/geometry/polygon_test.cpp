@@ -186,23 +186,32 @@ TEST(Polygon, DartPictureHasBothWingsAndNoPhantomLine) {
 }
 
 // A small quadrilateral whose last vertex leaves the plane of the first three by far more than
-// its size would suggest, yet within the coplanarity volume: the plane z = x / 2 holds vertices
-// 0 to 2, vertex 3 lies 0.05 below it. Inside its outline seen along z it is hit where the plane
-// stays in its box (z >= 0, x >= 0), never beyond.
-TEST(Polygon, BentQuadrilateralStaysInItsBox) {
+// its size would suggest, yet within the coplanarity volume: vertices 0 to 2 lie in z = x / 2,
+// vertex 3 lies 0.05 below it. Seen along z it is the two triangles on either side of the
+// diagonal y = x, each in its own plane: z = x / 2 where x > y, z = (x + y) / 4 where y > x;
+// nothing outside the outline, and every hit inside its box.
+TEST(Polygon, BentQuadrilateralLiesInThePlanesOfItsHalves) {
     polygon q;
     q.setvector(0, vector(0, 0, 0));
     q.setvector(1, vector(0.1f, 0, 0.05f));
     q.setvector(2, vector(0.1f, 0.1f, 0.05f));
     q.setvector(3, vector(-0.1f, 0.1f, 0));
-    auto trifft = [&](float x, float y) { return shoot(q, vector(x, y, 5), vector(0, 0, -1)).ok; };
-    EXPECT_TRUE(trifft(0.05f, 0.05f));
-    EXPECT_TRUE(trifft(0.005f, 0.09f));
-    EXPECT_TRUE(trifft(0.095f, 0.005f));
-    EXPECT_FALSE(trifft(-0.05f, 0.08f));   // inside the outline, but at z = -0.025
-    EXPECT_FALSE(trifft(-0.01f, 0.05f));
-    EXPECT_FALSE(trifft(0.05f, 0.11f));
-    EXPECT_FALSE(trifft(0.11f, 0.05f));
+    struct {
+        float x, y;
+        bool innen;
+        float z;
+    } const proben[] = {{0.05f, 0.02f, true, 0.025f},   {0.095f, 0.005f, true, 0.0475f},
+                        {0.005f, 0.09f, true, 0.02375f}, {-0.05f, 0.08f, true, 0.0075f},
+                        {-0.01f, 0.05f, true, 0.01f},    {0.05f, 0.11f, false, 0},
+                        {0.11f, 0.05f, false, 0},        {-0.06f, 0.05f, false, 0},
+                        {0.05f, -0.01f, false, 0}};
+    for (const auto& p : proben) {
+        Hit h = shoot(q, vector(p.x, p.y, 5), vector(0, 0, -1));
+        EXPECT_EQ(h.ok, p.innen) << p.x << " " << p.y;
+        if (h.ok) {
+            EXPECT_NEAR(h.h1.z, p.z, 1e-6) << p.x << " " << p.y;
+        }
+    }
     vector lo, hi;
     q.testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
     int treffer = 0;
@@ -214,7 +223,7 @@ TEST(Polygon, BentQuadrilateralStaysInItsBox) {
                     lo.z <= h.h1.z && h.h1.z <= hi.z)
             << h.h1.x << " " << h.h1.y << " " << h.h1.z;
     });
-    EXPECT_GT(treffer, 300);  // the square x, y in 0..0.1, 0.005 apart
+    EXPECT_GT(treffer, 500);  // the outline covers 0.015 of the 0.09 seen: 600 of 3600 rays
 }
 
 TEST(Polygon, TriangleInsideEdgeAndOutside) {
@@ -317,6 +326,23 @@ TEST(Polygon, VertexNormalInterpolation) {
     expectVec(t.vnormale[1], 0, 0, 1);
 }
 
+// A smooth triangle 0.002 across, all of whose vertices lie within the zero distance of each
+// other and of any point on it, blends its normals as the same triangle 100 times larger does:
+// at the circumcentre the direction of n0 + n1 + n2, at vertex 0 weights 1, 1/2, 1/2.
+TEST(Polygon, TinySmoothTriangleBlendsItsNormals) {
+    vector n0(1, 0, 0), n1(0, 1, 0), n2(0, 0, 1);
+    for (float s : {0.002f, 0.2f}) {
+        SCOPED_TRACE(s);
+        polygon t;
+        vector a(0, 0, 0), b(s, 0, 0), c(0, s, 0);
+        t.set(&a, &b, &c, static_cast<vector*>(nullptr));
+        t.setn(&n0, &n1, &n2, static_cast<vector*>(nullptr));
+        float k = 1 / std::sqrt(3.0f), m = 1 / std::sqrt(1.5f);
+        expectVecNear(t.getn(vector(s / 2, s / 2, 0)), k, k, k, 1e-6f);
+        expectVecNear(t.getn(a), m, 0.5f * m, 0.5f * m, 1e-6f);
+    }
+}
+
 TEST(Polygon, NoMeshAnswersSafely) {
     polygon t;
     setTriangle(t);
@@ -373,4 +399,222 @@ TEST(Polygon, RayAtASharedEdgeMeetsOneOfItsTriangles) {
         if (!shoot(t1, O, D).ok && !shoot(t2, O, D).ok) durch++;
     }
     EXPECT_EQ(durch, 0);
+}
+
+namespace {
+
+// The nearest hit of the ray among the polygons.
+bool naechster(const std::vector<polygon*>& liste, vector O, vector D, vector* H) {
+    bool getroffen = false;
+    float beste = 0;
+    for (polygon* p : liste) {
+        Hit h = shoot(*p, O, D);
+        if (!h.ok || (getroffen && abs(h.h1 - O) >= beste)) continue;
+        getroffen = true;
+        beste = abs(h.h1 - O);
+        *H = h.h1;
+    }
+    return getroffen;
+}
+
+}  // namespace
+
+// The twisted sheet y = 2xz over -0.5..0.5 as 10 x 10 quadrilaterals, each bent by 0.02 yet
+// passing the coplanarity test, against the same cells as the triangles (0, 1, 2) and (0, 2, 3):
+// seen from above at a slant, every ray meets both at the same point, and none slips through
+// between neighbouring quadrilaterals.
+TEST(Polygon, TwistedSheetOfBentQuadrilateralsIsItsTwoTrianglesPerCell) {
+    std::vector<polygon*> vierecke, dreiecke;
+    auto P = [](int i, int j) {
+        float x = -0.5f + i * 0.1f, z = -0.5f + j * 0.1f;
+        return vector(x, 2 * x * z, z);
+    };
+    for (int i = 0; i < 10; i++)
+        for (int j = 0; j < 10; j++) {
+            vector a = P(i, j), b = P(i + 1, j), c = P(i + 1, j + 1), d = P(i, j + 1);
+            vierecke.push_back(new polygon);
+            vierecke.back()->set(&a, &b, &c, &d);
+            EXPECT_NE(vierecke.back()->innenform & polygon::KAPPE, 0);
+            dreiecke.push_back(new polygon);
+            dreiecke.back()->set(&a, &b, &c, static_cast<vector*>(nullptr));
+            dreiecke.push_back(new polygon);
+            dreiecke.back()->set(&a, &c, &d, static_cast<vector*>(nullptr));
+        }
+    const vector auge = 2.5f * unit(vector(0.3f, 1.6f, -1.9f));
+    const vector vor = unit(-auge), rechts = unit(cross(vor, vector(0, 1, 0))),
+                 hoch = cross(rechts, vor);
+    int flaeche = 0, risse = 0, anders = 0;
+    const int n = 150;
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            float sx = (x + 0.5f) / n * 2 - 1, sy = (y + 0.5f) / n * 2 - 1;
+            vector D = unit(vor + 0.45f * sx * rechts + 0.45f * sy * hoch), Hv, Hd;
+            bool v = naechster(vierecke, auge, D, &Hv), d = naechster(dreiecke, auge, D, &Hd);
+            flaeche += d;
+            risse += d && !v;
+            anders += v != d || (v && abs(Hv - Hd) > 1e-5f);
+        }
+    EXPECT_GT(flaeche, 3000);  // the sheet fills about a seventh of the view
+    EXPECT_EQ(risse, 0);
+    EXPECT_EQ(anders, 0);
+    for (polygon* p : vierecke) delete p;
+    for (polygon* p : dreiecke) delete p;
+}
+
+// A quadrilateral whose last two vertices lie a hair apart on the edge from vertex 1 is the
+// triangle of vertices 0, 1 and 3: seen from the origin, every ray the triangle takes the
+// quadrilateral takes too, and no other. Gaps of 1e-4 to 1e-2, at scale 1 and 100.
+TEST(Polygon, QuadrilateralWithTwoNearlyCoincidentVerticesIsTheTriangleItIs) {
+    for (float s : {1.0f, 100.0f})
+        for (float spalt : {1e-4f, 1e-3f, 1e-2f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << s << " gap " << spalt);
+            vector a(-s, -s, 3.3f * s), b(s, -s, 3.3f * s), c(s, s, 3.3f * s),
+                d(s, s + spalt, 3.3f * s);
+            polygon q, t;
+            q.setvector(0, a);
+            q.setvector(1, b);
+            q.setvector(2, c);
+            q.setvector(3, d);
+            t.set(&a, &b, &d, static_cast<vector*>(nullptr));
+            int dreieck = 0, loecher = 0, mehr = 0;
+            strahlenraster(vector(0, 0, 0), 1, 0.4f, 0.4f, 120, [&](vector O, vector D) {
+                bool ist = shoot(q, O, D).ok, soll = shoot(t, O, D).ok;
+                dreieck += soll;
+                loecher += soll && !ist;
+                mehr += ist && !soll;
+            });
+            EXPECT_GT(dreieck, 3900);  // 2 of the 7 square units seen at z = 3.3, of 14400 rays
+            EXPECT_EQ(loecher, 0);
+            EXPECT_EQ(mehr, 0);
+        }
+}
+
+// At a sharp tip the margins of the two edges must not add up far beyond it: darts 1000 and 100
+// long with a tip of 1 degree are hit on their axis a ten-thousandth of their length inside the
+// tip, never as far beyond it.
+TEST(Polygon, SharpDartEndsAtItsTip) {
+    for (float L : {1000.0f, 100.0f}) {
+        SCOPED_TRACE(L);
+        float w = L * std::tan(0.5f * 3.14159265f / 180);
+        polygon q;
+        q.setvector(0, vector(0, w, 10));
+        q.setvector(1, vector(L, 0, 10));
+        q.setvector(2, vector(0, -w, 10));
+        q.setvector(3, vector(0.1f * L, 0, 10));
+        EXPECT_EQ(q.innenform, polygon::TEILUNG);
+        EXPECT_TRUE(shoot(q, vector(L * 0.9999f, 0, 0), vector(0, 0, 1)).ok);
+        EXPECT_FALSE(shoot(q, vector(L * 1.0001f, 0, 0), vector(0, 0, 1)).ok);
+        EXPECT_FALSE(shoot(q, vector(L * 1.001f, 0, 0), vector(0, 0, 1)).ok);
+    }
+}
+
+// A dart with edges 9e4 long lies on the floor y = -1 with its tip 20 behind the eye, pointing
+// the way the eye looks: nothing of it lies in front of the eye, so nothing is hit there. A thin
+// bow tie 200000 x 200, whose lobes meet 0.16 in front of the eye, is hit only on its lobes
+// (|y| <= |x| / 1000) and within the rounding of its coordinates, 1e5 far out, of them.
+TEST(Polygon, LongThinFiguresAreNotHitFarBeyondTheirOutline) {
+    polygon dart;
+    const float L = 9e4f, w = L * std::tan(0.5f * 3.14159265f / 180), T = 20;
+    dart.setvector(0, vector(w, -1, -T - L));
+    dart.setvector(1, vector(0, -1, -T));
+    dart.setvector(2, vector(-w, -1, -T - L));
+    dart.setvector(3, vector(0, -1, -T - 0.1f * L));
+    EXPECT_EQ(dart.innenform, polygon::TEILUNG);
+    int gemalt = 0;
+    strahlenraster(vector(0, 0, 0), 1, 0.1f, 0.15f, 64, [&](vector O, vector D) {
+        if (D.y < 0) gemalt += shoot(dart, O, D).ok;
+    });
+    EXPECT_EQ(gemalt, 0);
+
+    polygon fliege;
+    const float z = 0.16f;
+    fliege.setvector(0, vector(-1e5f, -100, z));
+    fliege.setvector(1, vector(1e5f, 100, z));
+    fliege.setvector(2, vector(1e5f, -100, z));
+    fliege.setvector(3, vector(-1e5f, 100, z));
+    EXPECT_EQ(fliege.innenform, polygon::FLIEGE);
+    int aussen = 0, daneben = 0;
+    strahlenraster(vector(0, 0, 0), 1, 1, 0.75f, 64, [&](vector O, vector D) {
+        float x = D.x / D.z * z, y = D.y / D.z * z, abstand = std::fabs(y) - std::fabs(x) / 1000;
+        bool ok = shoot(fliege, O, D).ok;
+        aussen += abstand > 0;
+        daneben += ok && abstand > 0.02f;
+    });
+    EXPECT_GT(aussen, 3000);
+    EXPECT_EQ(daneben, 0);
+    // Along the lobes themselves: the points y = 0 of the plane.
+    for (float x : {-0.15f, -0.01f, 0.01f, 0.15f, 50.0f, -5e4f})
+        EXPECT_TRUE(shoot(fliege, vector(x, 0, 0), vector(0, 0, 1)).ok) << x;
+}
+
+// The answers before the angle sum against the angle sum itself, on triangles and convex
+// quadrilaterals of sizes 1e-3 to 1e4, up to 1e5 from the origin, in planes of every slant,
+// some of them thin or with two vertices a hair apart: rays aimed at points near an edge, from
+// a hair to the polygon's size inside or outside, and at points well inside and outside. Where
+// the answer is given early it is the angle sum's, and so is every hit.
+TEST(Polygon, ClearCasesAreAnsweredAsTheAngleSumAnswersThem) {
+    unsigned seed = 4711;
+    auto zufall = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65536.0f;
+    };
+    auto einheit = [&] {
+        return unit(vector(zufall() * 2 - 1, zufall() * 2 - 1, zufall() * 2 - 1) +
+                    vector(1e-3f, 0, 0));
+    };
+    int polygone = 0, strahlen = 0, frueh = 0, anders = 0, falsch = 0;
+    while (polygone < 2500) {
+        float groesse = std::pow(10.0f, -3 + 7 * zufall());
+        vector mitte = std::pow(10.0f, 5 * zufall()) * einheit();
+        vector n = einheit(), e = unit(cross(n, einheit())), f = cross(n, e);
+        int art = static_cast<int>(zufall() * 5);  // triangle, quad, thin quad, quad with twins
+        float ecken[4][2];
+        int anzahl = art == 0 ? 3 : 4;
+        float start = 6.2831853f * zufall();
+        for (int i = 0; i < anzahl; i++) {
+            float w = start + 6.2831853f * (i + 0.8f * zufall()) / anzahl;
+            ecken[i][0] = std::cos(w);
+            ecken[i][1] = (art == 2 ? 0.02f : 1.0f) * std::sin(w);
+        }
+        if (art == 3) {
+            ecken[3][0] = ecken[2][0] + 1e-4f;
+            ecken[3][1] = ecken[2][1] + 1e-4f;
+        }
+        vector p[4];
+        for (int i = 0; i < anzahl; i++)
+            p[i] = mitte + groesse * (ecken[i][0] * e + ecken[i][1] * f);
+        polygon q, r;
+        q.set(&p[0], &p[1], &p[2], anzahl == 4 ? &p[3] : static_cast<vector*>(nullptr));
+        r.set(&p[0], &p[1], &p[2], anzahl == 4 ? &p[3] : static_cast<vector*>(nullptr));
+        if (q.innenform != 0) continue;
+        r.vorab = 0;  // the angle sum alone
+        polygone++;
+        for (int k = 0; k < 40; k++) {
+            int i = static_cast<int>(zufall() * anzahl);
+            vector a = p[i], b = p[(i + 1) % anzahl];
+            vector quer = unit(cross(q.normale, b - a));
+            float abstand = groesse * std::pow(10.0f, -8 + 8.5f * zufall()) * (zufall() < 0.5f ? -1 : 1);
+            vector Z = a + (zufall() * 1.4f - 0.2f) * (b - a) + abstand * quer;
+            vector O = Z + groesse * (0.2f + 3 * zufall()) * unit(q.normale + 0.7f * einheit());
+            Hit h = shoot(q, O, Z - O), g = shoot(r, O, Z - O);
+            strahlen++;
+            int klar = q.vorab != 0 ? q.vorentscheid(h.h1) : 0;
+            frueh += klar != 0;
+            falsch += klar != 0 && (klar > 0) != q.winkelsumme(h.h1);
+            anders += h.ok != g.ok || (h.ok && (abs(h.h1 - g.h1) != 0 || abs(h.n1 - g.n1) != 0));
+        }
+    }
+    EXPECT_EQ(falsch, 0);
+    EXPECT_EQ(anders, 0);
+    EXPECT_GT(frueh, strahlen / 5);  // most rays aim within a hair of an edge
+}
+
+// The clear cases of the square: its middle is inside and a point beyond an edge by a fifth of
+// its size outside without the angle sum; a point a hair from an edge is left to it.
+TEST_F(Square, ClearCasesNeedNoAngleSum) {
+    EXPECT_EQ(q.vorab, 1);
+    EXPECT_EQ(q.vorentscheid(vector(0.5f, 0.5f, 0)), 1);
+    EXPECT_EQ(q.vorentscheid(vector(0.5f, -0.2f, 0)), -1);
+    EXPECT_EQ(q.vorentscheid(vector(0.5f, 1e-6f, 0)), 0);
+    EXPECT_EQ(q.vorentscheid(vector(0.5f, -1e-6f, 0)), 0);
 }

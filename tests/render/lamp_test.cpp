@@ -129,6 +129,24 @@ obj* hoehenfeld(obj* prev, const float ecken[12], int n, H h) {
     return prev == nullptr ? liste : prev->naechst;
 }
 
+// A Bezier patch of 12 x 12 cells, control points over -4..4 in x and z times f, gently rolling
+// heights; returns its first triangle.
+obj* rollendeflaeche(float f) {
+    const float hoehe[4][4] = {{0, 0.2f, -0.1f, 0}, {0.3f, -0.3f, 0.4f, 0.1f},
+                               {-0.2f, 0.5f, -0.4f, 0.2f}, {0.1f, 0, 0.3f, -0.1f}};
+    vector netz[4][4];
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            netz[i][j] = f * vector(-4 + 8 * i / 3.0f, hoehe[i][j], -4 + 8 * j / 3.0f);
+    obj *liste = nullptr, *haupt = nullptr, *partner = nullptr;
+    bezier* z = new bezier(&haupt, &liste, &partner, 'N', WEISS[0], WEISS[1], WEISS[2], WEISS[3],
+                           WEISS[4], WEISS[5], WEISS[6], WEISS[7], WEISS[8], WEISS[9], WEISS[10]);
+    z->init(nullptr, 12, 12, netz);
+    delete[] z->gitter;
+    delete z;
+    return liste;
+}
+
 class Netz : public Szene {
 protected:
     void SetUp() override {
@@ -158,20 +176,7 @@ TEST_F(Netz, MeshIsLitAlongItsEdgesAndShadowedOnlyByARealBlocker) {
         ptree = nullptr;
         obj* liste = nullptr;
         if (bezierflaeche) {
-            // Control points over -4..4 in x and z, gently rolling heights.
-            vector netz[4][4];
-            const float hoehe[4][4] = {{0, 0.2f, -0.1f, 0}, {0.3f, -0.3f, 0.4f, 0.1f},
-                                       {-0.2f, 0.5f, -0.4f, 0.2f}, {0.1f, 0, 0.3f, -0.1f}};
-            for (int i = 0; i < 4; i++)
-                for (int j = 0; j < 4; j++)
-                    netz[i][j] = vector(-4 + 8 * i / 3.0f, hoehe[i][j], -4 + 8 * j / 3.0f);
-            obj *haupt = nullptr, *partner = nullptr;
-            bezier* z = new bezier(&haupt, &liste, &partner, 'N', WEISS[0], WEISS[1], WEISS[2],
-                                   WEISS[3], WEISS[4], WEISS[5], WEISS[6], WEISS[7], WEISS[8],
-                                   WEISS[9], WEISS[10]);
-            z->init(nullptr, 12, 12, netz);
-            delete[] z->gitter;
-            delete z;
+            liste = rollendeflaeche(1);
         } else {
             const float ecken[12] = {-4, 0, -4, 4, 0, -4, 4, 0, 4, -4, 0, 4};
             liste = hoehenfeld(nullptr, ecken, 16, [](int i, int j) {
@@ -430,6 +435,41 @@ TEST_F(Netz, ThinBlockerShadowsAFloorOfAnySizeAnywhere) {
         // Both sides of the shadow's edge are taken.
         EXPECT_GE(dunkel, 6);
         EXPECT_GE(hell, 4);
+    }
+}
+
+// The rolling Bezier patch of the mesh test shrunk to 2 units across, at scales 0.01, 1 and 100,
+// lit from high above with nothing in the way, as the camera sees the middle of each triangle:
+// every point the camera meets is lit, however small the triangles are. At 0.01 the cells are
+// 0.0014 wide, so every vertex lies within the zero distance of every point of its triangles.
+TEST_F(Netz, BezierPatchIsLitAtEveryScale) {
+    for (float s : {0.01f, 1.0f, 100.0f}) {
+        SCOPED_TRACE(s);
+        delete ptree;
+        ptree = nullptr;
+        obj* liste = rollendeflaeche(s / 4);
+        std::vector<vector> mitten;
+        for (obj* o = liste; o != nullptr; o = o->naechst) {
+            const polygon* p = static_cast<polygon*>(o->geometrie);
+            mitten.push_back((1 / 3.0f) * (p->punkt[0] + p->punkt[1] + p->punkt[2]));
+        }
+        baue(liste);
+        delete w->lampen;
+        w->lampen = nullptr;
+        const vector ort = (s / 4) * vector(1, 10, -2), auge = (s / 4) * vector(0, 6, -6);
+        lamp* l = neuelampe(ort, color(1, 1, 1), 10 * s);
+        int gesehen = 0, dunkel = 0;
+        for (const vector& Z : mitten) {
+            vector D = unit(Z - auge), H, N;
+            float d;
+            obj* v = pray.show_trace(ptree, auge, D, &H, &N, &d);
+            if (v == nullptr || abs(H - Z) > 2.5e-4f * s) continue;  // hidden
+            ++gesehen;
+            color c = l->get_color(H, D, N, v);
+            dunkel += c.r == 0 && c.g == 0 && c.b == 0;
+        }
+        EXPECT_GT(gesehen, 250);  // of 288 triangles
+        EXPECT_EQ(dunkel, 0);
     }
 }
 
