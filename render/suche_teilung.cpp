@@ -45,7 +45,7 @@ bool ohnenull(const masse& m) {
 void teile(suchdaten::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, uint32_t n,
            uint32_t* frei, unsigned tiefe, const masse& m) {
     suchdaten::knoten* kn = &knoten[k];
-    std::copy(m.box, m.box + 6, kn->box);
+    for (int a = 0; a < 6; a++) kn->box[a] = m.box[a];
     kn->r = m.r;
     kn->erster = erster;
     kn->anzahl = n;
