@@ -39,6 +39,12 @@ public:
     void newpol(vector* omin, vector* omax, char i) const;
     void testobj(unsigned long* aussen, unsigned long* innen, vector lo, vector hi) const;
     void newobj(obj** innen, obj** aussen, vector lo, vector hi);
+
+private:
+    struct leer {};
+    // A node without objects and box, filled in by the build.
+    explicit tree(leer);
+    friend struct baumbau;
 };
 
 extern tree* ptree;

@@ -1,6 +1,7 @@
 // The index's build: the node spheres' subtree boxes, the object hierarchy and its groups.
 #include "render/suche_daten.h"
 #include "render/suche.h"
+#include "render/suche_teilung.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,140 +27,11 @@ T* neuefelder(size_t n, size_t* bytes) {
     return p;
 }
 
-struct bauteil {
-    float lo[3];
-    float hi[3];
-    suchdaten::rand r;
-    uint32_t nr;
-    float mitte(int a) const { return (lo[a] + hi[a]) * 0.5f; }
-};
-
 bool endlich(vector a, vector b) {
     const float w[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
     for (float v : w)
         if (!(std::fabs(v) <= GROSS)) return false;
     return true;
-}
-
-void groesser(suchdaten::rand* a, const suchdaten::rand& b) {
-    a->kehrr = std::max(a->kehrr, b.kehrr);
-}
-
-void vereinige(suchdaten::knoten* k, const bauteil* t, uint32_t n) {
-    for (int a = 0; a < 3; a++) {
-        k->box[a] = t[0].lo[a];
-        k->box[3 + a] = t[0].hi[a];
-    }
-    k->r = suchdaten::rand{0};
-    for (uint32_t i = 0; i < n; i++) {
-        for (int a = 0; a < 3; a++) {
-            k->box[a] = std::min(k->box[a], t[i].lo[a]);
-            k->box[3 + a] = std::max(k->box[3 + a], t[i].hi[a]);
-        }
-        groesser(&k->r, t[i].r);
-    }
-}
-
-float flaeche(const float lo[3], const float hi[3]) {
-    float x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
-    return x * y + y * z + z * x;
-}
-
-// Binned surface-area split of t[0..n) below node k, down to single objects where their centres
-// differ (an object tested without need costs more than a box); children come in pairs behind
-// *frei.
-void teile(suchdaten::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, uint32_t n,
-           uint32_t* frei, unsigned tiefe) {
-    suchdaten::knoten* kn = &knoten[k];
-    vereinige(kn, t + erster, n);
-    kn->erster = erster;
-    kn->anzahl = n;
-    if (n <= 1) return;
-    float clo[3], chi[3];
-    for (int a = 0; a < 3; a++) clo[a] = chi[a] = t[erster].mitte(a);
-    for (uint32_t i = erster; i < erster + n; i++)
-        for (int a = 0; a < 3; a++) {
-            clo[a] = std::min(clo[a], t[i].mitte(a));
-            chi[a] = std::max(chi[a], t[i].mitte(a));
-        }
-    int achse = 0;
-    for (int a = 1; a < 3; a++)
-        if (chi[a] - clo[a] > chi[achse] - clo[achse]) achse = a;
-    float weite = chi[achse] - clo[achse];
-    if (!(weite > 0)) {
-        if (n <= 4) return;  // all centres alike: halve the list as it is
-    }
-    uint32_t links = n / 2;
-    bool geteilt = false;  // by the surface heuristic; else at the median
-    if (weite > 0 && tiefe < suchdaten::TIEFE) {
-        const int B = 12;
-        uint32_t zahl[B] = {};
-        float blo[B][3], bhi[B][3];
-        for (int b = 0; b < B; b++)
-            for (int a = 0; a < 3; a++) {
-                blo[b][a] = INFINITY;
-                bhi[b][a] = -INFINITY;
-            }
-        auto fach = [&](const bauteil& x) {
-            int b = static_cast<int>((x.mitte(achse) - clo[achse]) / weite * B);
-            return std::min(std::max(b, 0), B - 1);
-        };
-        for (uint32_t i = erster; i < erster + n; i++) {
-            int b = fach(t[i]);
-            zahl[b]++;
-            for (int a = 0; a < 3; a++) {
-                blo[b][a] = std::min(blo[b][a], t[i].lo[a]);
-                bhi[b][a] = std::max(bhi[b][a], t[i].hi[a]);
-            }
-        }
-        // Cost of each cut from the right, then the best from the left.
-        float rkosten[B];
-        float rlo[3] = {INFINITY, INFINITY, INFINITY}, rhi[3] = {-INFINITY, -INFINITY, -INFINITY};
-        uint32_t rzahl = 0;
-        for (int b = B - 1; b > 0; b--) {
-            rzahl += zahl[b];
-            for (int a = 0; a < 3; a++) {
-                rlo[a] = std::min(rlo[a], blo[b][a]);
-                rhi[a] = std::max(rhi[a], bhi[b][a]);
-            }
-            rkosten[b] = rzahl > 0 ? rzahl * flaeche(rlo, rhi) : 0;
-        }
-        float llo[3] = {INFINITY, INFINITY, INFINITY}, lhi[3] = {-INFINITY, -INFINITY, -INFINITY};
-        uint32_t lzahl = 0;
-        float best = INFINITY;
-        int schnitt = -1;
-        for (int b = 0; b < B - 1; b++) {
-            lzahl += zahl[b];
-            for (int a = 0; a < 3; a++) {
-                llo[a] = std::min(llo[a], blo[b][a]);
-                lhi[a] = std::max(lhi[a], bhi[b][a]);
-            }
-            if (lzahl == 0 || lzahl == n) continue;
-            float c = lzahl * flaeche(llo, lhi) + rkosten[b + 1];
-            if (c < best) {
-                best = c;
-                schnitt = b;
-            }
-        }
-        if (schnitt >= 0) {
-            bauteil* mitte = std::partition(t + erster, t + erster + n,
-                                            [&](const bauteil& x) { return fach(x) <= schnitt; });
-            links = static_cast<uint32_t>(mitte - (t + erster));
-            geteilt = true;
-        }
-    }
-    if (!geteilt && weite > 0) {
-        std::nth_element(t + erster, t + erster + links, t + erster + n,
-                         [&](const bauteil& x, const bauteil& y) {
-                             return x.mitte(achse) < y.mitte(achse);
-                         });
-    }
-    uint32_t kind = *frei;
-    *frei += 2;
-    kn->erster = kind;
-    kn->anzahl = 0;
-    teile(knoten, kind, t, erster, links, frei, tiefe + 1);
-    teile(knoten, kind + 1, t, erster + links, n - links, frei, tiefe + 1);
 }
 
 // Memory of a build: what stays, what goes at its end, and the most of both at once.
@@ -174,8 +46,7 @@ struct bauspeicher {
 suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     size_t gross = n > 0 ? 2 * size_t(n) - 1 : 1;
     suchdaten::knoten* k = neuefelder<suchdaten::knoten>(gross, &m->geht);
-    uint32_t frei = 1;
-    if (n > 0) teile(k, 0, t, 0, n, &frei, 0);
+    uint32_t frei = teilen(k, t, n);
     if (frei == gross) {
         *m->bleibt += sizeof(suchdaten::knoten) * gross;
         m->geht -= sizeof(suchdaten::knoten) * gross;
