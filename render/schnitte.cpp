@@ -5,6 +5,7 @@
 
 #include "geometry/obj.h"
 #include "geometry/polygon.h"
+#include "geometry/sphere.h"
 #include "render/ray.h"
 
 // The partner's own intersection, with its own transparency.
@@ -28,6 +29,9 @@ bool ray::testebene(obj* p, vector X) {
 }
 
 bool ray::hit(obj* o, vector S, vector D, vector* P, vector* N) {
+    // The primitives of the body the ray leaves, its partners' included (a visible point may lie
+    // on a partner's surface), keep the margin against the ray's own start.
+    startaufkoerper eigen(o == startobjekt);
     vector H1, N1, H2, N2;
     if (!o->geometrie->hit_object(S, D, o->durchsichtig, &H1, &N1, &H2, &N2)) return false;
     if (o->partner == nullptr) {
