@@ -5,6 +5,8 @@
 #include "geometry/texmap.h"
 #include "radiosity/patches.h"
 
+bool vomkoerper = false;
+
 sphere::sphere(vector c, float r) : mitte(c), radius(r) {}
 
 sphere::~sphere() { delete netz; }

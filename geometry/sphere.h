@@ -6,15 +6,42 @@
 
 #include "geometry/obj.h"
 
-// A root of a quadric or the torus within SELBST of 0 is a secondary ray's own start on the
-// surface (rounding may put that start a hair inside): it counts as behind the origin, so the ray
-// does not meet the surface again where it starts.
+// A root of a quadric or the torus within the margin selbstrand of 0 counts as behind the origin
+// (a crossing there is not met), and a transparent sphere's or ellipsoid's inside test takes an
+// origin within it of the surface for inside. g is the body's size: the sphere's radius, the
+// ellipsoid's largest radius, the torus's ring plus tube radius. Two rules, by vomkoerper:
+// - A ray that leaves the body (it starts on the body's surface: a reflected or transmitted ray,
+//   a ray from one of its radiosity elements or toward a point from its gloss): rounding may put
+//   the start a hair inside, and the root found there is rounded relative to the body's size and
+//   the start relative to its coordinates. SELBST, beyond size 1 SELBST times g: the ray never
+//   meets the body again where it starts (a body less than SELBST across: never).
+// - Every other ray does not start on the body, and nothing at its start needs hiding: the fixed
+//   SELBST, and below size 1 SELBST times g. A large body is seen from 1e-4 off its surface, a
+//   small one from as close as its roots are exact.
+// The tracer tells which body a ray leaves (startobjekt in render/ray.h); the comparison costs
+// one pointer compare per object test. Cylinders and cones keep SELBST for every ray.
 constexpr float SELBST = 0.0001f;
 
-// That margin for an object of size g (its radius, or half the edge of its box): the rounding of
-// a start on the surface, and of the root found there, grows with the object's coordinates, so
-// beyond size 1 the margin grows with the size.
-inline float selbstrand(float g) { return g > 1 ? SELBST * g : SELBST; }
+// True while the ray under test leaves the body whose primitive it meets (see above). The tracer
+// sets it for each object test (ray::hit); other callers of hit_object through startaufkoerper.
+extern bool vomkoerper;
+
+// Sets vomkoerper for its lifetime.
+class startaufkoerper {
+public:
+    explicit startaufkoerper(bool ja) : alt(vomkoerper) { vomkoerper = ja; }
+    ~startaufkoerper() { vomkoerper = alt; }
+    startaufkoerper(const startaufkoerper&) = delete;
+    startaufkoerper& operator=(const startaufkoerper&) = delete;
+
+private:
+    bool alt;
+};
+
+inline float selbstrand(float g) {
+    if (vomkoerper) return g > 1 ? SELBST * g : SELBST;
+    return g < 1 ? SELBST * g : SELBST;
+}
 
 class patch;
 

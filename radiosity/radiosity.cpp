@@ -8,6 +8,7 @@
 #include <new>
 
 #include "geometry/obj.h"
+#include "geometry/sphere.h"
 #include "geometry/tree.h"
 #include "radiosity/patches.h"
 #include "render/lamp.h"
@@ -212,11 +213,18 @@ void radios::verteile_groesstes(patchtree* t, float E, obj* o) {
     }
     vector m = *t->mitte;
     ffpop();
-    scan_tree(ptree, m, t->normale, 0, t);
+    {
+        // The element's rays leave its body.
+        startvon vono(o);
+        scan_tree(ptree, m, t->normale, 0, t);
+    }
     // A flat element's reference point lies on its surface already, and the primitives do not
     // meet a ray at its own start: then the colour is taken there.
     vector P, N1, H2, N2;
-    if (!o->geometrie->hit_object(m, -t->normale, false, &P, &N1, &H2, &N2)) P = m;
+    {
+        startaufkoerper eigen(true);
+        if (!o->geometrie->hit_object(m, -t->normale, false, &P, &N1, &H2, &N2)) P = m;
+    }
     color c = getobjcolor(o, P, t);
     verteileff(t->flaeche != 0 ? E / t->flaeche : 0.0f, o->diffus, c);
     if (direktlicht) verteileffsp(m);
@@ -573,6 +581,8 @@ void radios::verteileffsp(vector p) {
         calcenergie(&diffus, &spiegel, &trans, o, dichte(t));
         vector m = bezugspunkt(t);
         vector d = unit(m - p);
+        // The bounced rays leave the receiving element's body.
+        startvon vono(o);
         vector T;
         // Without a refracted direction nothing passes through.
         if (o->transmission > 0.01 && pray.trans_vector(o, e->punkt, e->normale, d, &T)) {

@@ -13,6 +13,7 @@
 #include "scene/world.h"
 
 ray pray;
+obj* startobjekt = nullptr;
 
 // Running state of the search; searches never nest.
 static vector sr;
@@ -73,9 +74,12 @@ float ray::raytrace(vector S, vector D, unsigned short depth, color* out) {
         bckgrnd(out, pwelt->hintergrund, D);
         return 0;
     }
+    // The shadow rays start at the lights; the secondary rays leave o.
+    startvon vonlicht(nullptr);
     color cl, cr, ct;
     local_color(o, S, D, N, P, &cl);
     if (depth <= 7) {
+        startvon vono(o);
         if (o->reflexion > 0) {
             vector R;
             ref_vector(o, P, N, D, &R);
@@ -178,6 +182,8 @@ color ray::scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o
     if (t->mitte == nullptr) return color(0, 0, 0);
     vector C = *t->mitte;
     vector L = unit(P - C);
+    // The ray from the leaf's centroid leaves q.
+    startvon vonq(q);
     if (!glanzsparen && !beleuchtet(C, L, o, P)) return color(0, 0, 0);
     float g = glanzterm(dot(N, unit(-L - D)), q);
     color c(g * t->farbe.r, g * t->farbe.g, g * t->farbe.b);

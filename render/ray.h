@@ -95,6 +95,25 @@ public:
 
 extern ray pray;
 
+// The body that the rays now searched leave, or null: they start on its surface (the tracer's
+// reflected and transmitted rays, the radiosity elements' rays, the gloss term's rays from an
+// element). Its primitive and its partners' keep the wider margin against their own start
+// (selbstrand in geometry/sphere.h); null for primary rays and for rays from a light. Set
+// through startvon.
+extern obj* startobjekt;
+
+// Sets startobjekt for its lifetime.
+class startvon {
+public:
+    explicit startvon(obj* o) : alt(startobjekt) { startobjekt = o; }
+    ~startvon() { startobjekt = alt; }
+    startvon(const startvon&) = delete;
+    startvon& operator=(const startvon&) = delete;
+
+private:
+    obj* alt;
+};
+
 // The gloss term leaves out the visibility search of a leaf whose light has fallen off to exactly
 // 0 and only counts what the search would have counted; false runs every search (the reference
 // the tests compare with).

@@ -5,6 +5,7 @@
 
 #include "geometry/obj.h"
 #include "geometry/polygon.h"
+#include "geometry/sphere.h"
 #include "render/ray.h"
 
 // The partner's own intersection, with its own transparency.
@@ -27,7 +28,8 @@ bool ray::testebene(obj* p, vector X) {
     return dot(*e->getvector(0) - X, e->getnormal()) < 0;
 }
 
-bool ray::hit(obj* o, vector S, vector D, vector* P, vector* N) {
+// The object test of ray::hit.
+static bool schnitt(ray* r, obj* o, vector S, vector D, vector* P, vector* N) {
     vector H1, N1, H2, N2;
     if (!o->geometrie->hit_object(S, D, o->durchsichtig, &H1, &N1, &H2, &N2)) return false;
     if (o->partner == nullptr) {
@@ -44,8 +46,8 @@ bool ray::hit(obj* o, vector S, vector D, vector* P, vector* N) {
     // Clip planes, judged on the object's own entry and exit.
     for (obj* p = o->partner; p != nullptr && !weg; p = p->partner) {
         if (p->typ != 0 || p->rolle != 1 || !trifft(p, S, D, &Q1, &M1, &Q2, &M2)) continue;
-        bool a = testebene(p, H1);
-        bool b = testebene(p, H2);
+        bool a = r->testebene(p, H1);
+        bool b = r->testebene(p, H2);
         if (a && b) {
             weg = true;
         } else if (a) {
@@ -67,14 +69,14 @@ bool ray::hit(obj* o, vector S, vector D, vector* P, vector* N) {
             if (xp > x)
                 weg = true;
             else
-                weg = durchgang(o->partner, nullptr, S, D, x, &E, &NE);
+                weg = r->durchgang(o->partner, nullptr, S, D, x, &E, &NE);
         }
     }
     if (weg) return false;
 
     // Intersected solids. An entry inside one stays where it is, also when a plane or an
     // earlier solid moved it: the object's own entry may lie in the removed part.
-    durchgangD(o->partner, S, D, &weg, &erledigt);
+    r->durchgangD(o->partner, S, D, &weg, &erledigt);
     if (!weg && !erledigt) {
         float l = x;
         for (obj* p = o->partner; p != nullptr && !weg && !erledigt; p = p->partner) {
@@ -95,6 +97,15 @@ bool ray::hit(obj* o, vector S, vector D, vector* P, vector* N) {
     *P = E;
     *N = NE;
     return true;
+}
+
+bool ray::hit(obj* o, vector S, vector D, vector* P, vector* N) {
+    // The primitives of the body the ray leaves, its partners' included (a visible point may lie
+    // on a partner's surface), keep the margin against the ray's own start; vomkoerper is false
+    // for every other object test.
+    if (o != startobjekt) return schnitt(this, o, S, D, P, N);
+    startaufkoerper eigen(true);
+    return schnitt(this, o, S, D, P, N);
 }
 
 void ray::durchgangD(obj* kette, vector S, vector D, bool* weg, bool* erledigt) {

@@ -366,6 +366,8 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    cones (sichtkegel, sichtkern: the sphere test's rounding ten times, its threshold twice). A
 //    ray's own cell is worked out in float, about 1e-7 off across a face: less than the room
 //    those margins leave.
+// 8. The primitives' margin against a ray's own start (selbstrand, geometry/sphere.h) only
+//    leaves out crossings within it of S, which lie on the surface: no box depends on it.
 //
 // zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
 // pa + q1 * b.kehrr. sl: |S|, as ursprungweite gives it.

@@ -193,6 +193,26 @@ TEST(Elipsoid, SecondaryRaysDoNotMeetTheEllipsoidAgainAtAnySize) {
 // The quadric's coefficients grow with the radii to the fourth and sixth power; the solver's
 // tolerances are absolute. A round ellipsoid must still be the sphere of its radius, however small
 // or large, and a needle as thick as it is.
+// A ray that does not leave the ellipsoid sees it from as close as the fixed margin: straight
+// down from h above the top of a flat disc of radius 1000 (half as thick as 0.05) and of a round
+// transparent one, the hit lies h ahead. The wider margin of a large body's own rays hid both.
+TEST(Elipsoid, RaysNotLeavingTheEllipsoidSeeItFromCloseBy) {
+    struct Fall {
+        vector radien;
+        float h;
+        bool transp;
+    } faelle[] = {{{1000, 0.02f, 1000}, 0.05f, false},
+                  {{1000, 0.02f, 1000}, 0.01f, false},
+                  {{1000, 1000, 1000}, 0.05f, true},
+                  {{1e-5f, 2e-6f, 1e-5f}, 5e-5f, false}};
+    for (const Fall& f : faelle) {
+        Ellip e(vector(0, 0, 0), f.radien);
+        Hit h = shoot(e, vector(0, f.radien.y + f.h, 0), vector(0, -1, 0), f.transp);
+        ASSERT_TRUE(h.ok) << f.radien.x << " " << f.radien.y << " from " << f.h;
+        EXPECT_NEAR(h.h1.y, f.radien.y, 1e-3 * f.h + 1e-7 * f.radien.y) << f.radien.y << " from " << f.h;
+    }
+}
+
 TEST(Elipsoid, SmallAndLargeRoundEllipsoidsAreTheSphere) {
     Ellip klein(vector(0, 0, 0), vector(0.01f, 0.01f, 0.01f));
     Hit h = shoot(klein, vector(0, 0, -0.05f), vector(0, 0, 1));

@@ -92,6 +92,24 @@ TEST(Sphere, SecondaryRaysDoNotMeetTheSphereAgainAtAnySize) {
     EXPECT_NEAR(h.h1.z, -1000, 1e-3);
 }
 
+// A ray that does not leave the sphere sees it from as close as the fixed margin, whatever the
+// size: straight down from h above the top, the hit lies h ahead. The wider margin of a large
+// sphere's own rays hid large ones from rays that started near them (and an eye close above a
+// large glass sphere saw nothing); a margin wider than a small sphere hid small ones altogether.
+TEST(Sphere, RaysNotLeavingTheSphereSeeItFromCloseBy) {
+    struct Fall {
+        float r, h;
+        bool transp;
+    } faelle[] = {{1000, 0.05f, true}, {1000, 0.05f, false}, {1000, 0.01f, false},
+                  {1e4f, 0.5f, true},  {1e-3f, 5e-5f, false}, {1e-3f, 5e-5f, true}};
+    for (const Fall& f : faelle) {
+        sphere s(vector(0, 0, 0), f.r);
+        Hit h = shoot(s, vector(0, f.r + f.h, 0), vector(0, -1, 0), f.transp);
+        ASSERT_TRUE(h.ok) << f.r << " from " << f.h << (f.transp ? " transparent" : "");
+        EXPECT_NEAR(h.h1.y, f.r, 1e-3 * f.h + 1e-7 * f.r) << f.r << " from " << f.h;
+    }
+}
+
 TEST(Sphere, TangentRayIsMissed) {
     sphere s(vector(0, 0, 0), 1);
     EXPECT_FALSE(shoot(s, vector(1, 0, -5), vector(0, 0, 1), false).ok);

@@ -214,6 +214,7 @@ TEST(Torus, MeshHookMeshesTheTube) {
 TEST(Torus, RayLeavingFromItsOwnSurfaceDoesNotMeetItsStart) {
     torus t;
     t.settorus(vector(0, 0, 5), 1.2f, 0.4f, vector(0, 0, 0));
+    startaufkoerper eigen(true);
     for (float innen : {0.0f, 1e-6f, 2e-5f}) {
         Hit h = shoot(t, vector(0, 0, 4.2f - innen), vector(0, 0, 1));
         ASSERT_TRUE(h.ok) << innen;
@@ -251,6 +252,7 @@ TEST(Torus, RaysLeavingTheSurfaceMeetTheNextCrossing) {
                 for (float k : {0.2f, 0.5f, 1.0f, 3.0f}) {
                     vector D = unit(N + k * quer);
                     double soll = genau.erster(O, D, 1e-3 * g.r);
+                    startaufkoerper eigen(true);
                     Hit h = shoot(t, O, D);
                     strahlen++;
                     if (!wieGenau(h, O, D, soll, 1e-3 * g.r)) falsch++;
@@ -343,9 +345,26 @@ TEST(Torus, ScaledRingIsMetAtTheScaledPoints) {
     }
 }
 
+// A ray that does not leave the torus sees it from as close as the fixed margin: straight down
+// from h above the top of the tube, the hit lies h ahead. The wider margin of a large torus's own
+// rays hid the tube from these rays, and a margin wider than a small torus hid it altogether.
+TEST(Torus, RaysNotLeavingTheTorusSeeItFromCloseBy) {
+    struct Fall {
+        float R, r, h;
+    } faelle[] = {{100, 2, 0.01f},   {1000, 20, 0.05f}, {1000, 20, 0.01f},
+                  {1000, 20, 0.001f}, {1e-5f, 3e-6f, 5e-5f}};
+    for (const Fall& f : faelle) {
+        torus t;
+        t.settorus(vector(0, 0, 0), f.R, f.r, vector(0, 0, 0));
+        Hit h = shoot(t, vector(f.R, f.r + f.h, 0), vector(0, -1, 0));
+        ASSERT_TRUE(h.ok) << f.R << " from " << f.h;
+        EXPECT_NEAR(h.h1.y, f.r, 1e-2 * f.h) << f.R << " from " << f.h;
+    }
+}
+
 // A turned torus with tube 0.3 R seen from 5 R covers the same pixels at every size, the same as
 // the exact torus: formed in scene units, the quartic lost the tube below R = 0.0015 and above
-// R = 400.
+// R = 400; at R = 1e-5 every crossing lay within the fixed margin of 1e-4.
 TEST(Torus, ScaledPicturesCoverTheSamePixels) {
     auto bild = [](float R, std::vector<bool>* b) {
         torus t;
@@ -361,7 +380,7 @@ TEST(Torus, ScaledPicturesCoverTheSamePixels) {
     };
     std::vector<bool> eins;
     bild(1, &eins);
-    for (float R : {1e-4f, 5e-4f, 7e-4f, 0.0015f, 400.0f, 600.0f, 1000.0f, 1e4f}) {
+    for (float R : {1e-5f, 1e-4f, 5e-4f, 7e-4f, 0.0015f, 400.0f, 600.0f, 1000.0f, 1e4f}) {
         std::vector<bool> b;
         EXPECT_LE(bild(R, &b), 2) << R;
         int anders = 0, getroffen = 0;

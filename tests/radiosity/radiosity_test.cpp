@@ -541,4 +541,30 @@ TEST_F(Loeser, SpecularBounceFromAMirror) {
     }
 }
 
+// The elements of a large flat ellipsoid (a disc of radius 1000, 0.04 thick) lie on chords inside
+// its surface, and their rays leave the disc: like the disc's reflected rays, they keep the wider
+// margin against it, 1e-4 of the radius. A square 5 above the disc faces it; every top element
+// whose ray toward the square's centre leaves the disc within that margin sees the square.
+TEST_F(Loeser, ElementsOfALargeFlatBodySeeWhatLiesAboveIt) {
+    obj* scheibe = grossescheibe(nullptr, Material{});
+    scheibe->eigenstrahlung = 1;
+    obj* dach = viereck(scheibe, vector(-20, 5, -20), vector(-20, 5, 20), vector(20, 5, 20), vector(20, 5, -20));
+    baue(scheibe);
+    radios r(0, 0, 4, 4, 1, 0, false, false);
+    r.scan_objs(ptree, nullptr, nullptr, nullptr, 2);
+    int nah = 0, gesehen = 0;
+    for (patchtree* t : blaetter(scheibe)) {
+        if (t->mitte == nullptr || t->mitte->y <= 0) continue;
+        // The ray from the centroid toward the square's centre.
+        if (scheibenaustritt(*t->mitte, unit(vector(0, 5, 0) - *t->mitte)) > 0.09) continue;
+        nah++;
+        mitschreiben([&] { r.verteile_groesstes(t, t->energie, scheibe); });
+        bool sieht = false;
+        for (radios::fflist* l : eintraege(r.ffliste)) sieht |= l->objekt == dach;
+        gesehen += sieht;
+    }
+    EXPECT_GT(nah, 10);
+    EXPECT_EQ(gesehen, nah);
+}
+
 }  // namespace

@@ -90,6 +90,32 @@ TEST_F(Glanz, LeafShinesOnAVisiblePoint) {
 }
 
 
+// The leaves of a large flat ellipsoid (a disc of radius 1000, 0.04 thick) lie on chords inside
+// its surface, and the rays from their centroids leave the disc: like its reflected rays, they
+// keep the wider margin against it, 1e-4 of the radius. The underside of a square 5 above the
+// disc is shaded at P = (0, 5, 0), seen from below: every leaf whose ray toward P leaves the disc
+// within that margin shines on it.
+TEST_F(Glanz, LeavesOfALargeFlatBodyShineOnWhatLiesAboveIt) {
+    Material glaenzend;
+    glaenzend.glanz = 1;
+    obj* scheibe = grossescheibe(nullptr, glaenzend);
+    obj* o = viereck(scheibe, vector(-20, 5, -20), vector(20, 5, -20), vector(20, 5, 20), vector(-20, 5, 20));
+    baue(scheibe);
+    scheibe->createpatches();
+    const vector P(0, 5, 0), D(0, 1, 0), N(0, -1, 0);
+    int nah = 0, hell = 0;
+    jedesblatt(scheibe, [&](patchtree* t) {
+        if (t->mitte == nullptr || t->mitte->y <= 0) return;
+        if (scheibenaustritt(*t->mitte, unit(P - *t->mitte)) > 0.09) return;
+        nah++;
+        t->farbe = color(1, 1, 1);
+        t->energie = 1e6f * t->flaeche;
+        hell += pray.scan_glanz(t, scheibe, P, D, N, o).r > 0;
+    });
+    EXPECT_GT(nah, 10);
+    EXPECT_EQ(hell, nah);
+}
+
 // Every leaf's gloss is added to one running sum in the walk's order, also across octree nodes:
 // in float 1 + 2^-24 + 2^-24 stays 1, while 1 + (2^-24 + 2^-24) would not. The wide triangle qa
 // stays at the root with the floor; the three small ones share an octant and go to a child. Gloss

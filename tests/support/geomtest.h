@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "geometry/obj.h"
+#include "geometry/sphere.h"
 
 inline void expectVec(vector v, float x, float y, float z) {
     EXPECT_FLOAT_EQ(v.x, x);
@@ -52,8 +53,8 @@ inline double strecke(vector O, vector D, vector P) {
 }
 
 // Rays that leave a convex body where rays from eye meet it, in the direction weiter(P, D) that
-// follows the eye's direction D at the hit point P: how many of them meet the body again, with the
-// transparency flag transp. The eye aims through an n by n grid over the box c ± g, face on.
+// follows the eye's direction D at the hit point P, as rays leaving the body: how many of them
+// meet the body again, with the transparency flag transp. The eye aims through an n by n grid over the box c ± g, face on.
 template <class Weiter>
 int wiedertreffer(grobj& k, vector eye, vector c, float g, int n, bool transp, Weiter weiter) {
     vector blick = unit(c - eye);
@@ -65,7 +66,9 @@ int wiedertreffer(grobj& k, vector eye, vector c, float g, int n, bool transp, W
             float v = static_cast<float>(1.1 * g * (2.0 * (j + 0.5) / n - 1));
             vector D = unit(c + u * quer + v * hoch - eye);
             Hit h = shoot(k, eye, D);
-            if (h.ok) wieder += shoot(k, h.h1, weiter(h.h1, D), transp).ok;
+            if (!h.ok) continue;
+            startaufkoerper eigen(true);
+            wieder += shoot(k, h.h1, weiter(h.h1, D), transp).ok;
         }
     return wieder;
 }

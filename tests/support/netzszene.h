@@ -3,8 +3,10 @@
 #ifndef QUOLVE_TESTS_NETZSZENE_H
 #define QUOLVE_TESTS_NETZSZENE_H
 
+#include <cmath>
 #include <vector>
 
+#include "geometry/elipsoid.h"
 #include "radiosity/patches.h"
 #include "support/szene.h"
 
@@ -41,6 +43,21 @@ void jedesblatt(obj* o, F f) {
         stapel.push_back(t->teil1);
         stapel.push_back(t->teil2);
     }
+}
+
+// A large flat body: the ellipsoid of radii (1000, 0.02, 1000) about the origin, a disc 0.04
+// thick. Its elements lie on chords inside its surface.
+inline obj* grossescheibe(obj* prev, const Material& m) {
+    obj* o = neuesobj(prev, m, 8, 0);
+    static_cast<elipsoid*>(o->geometrie)->radien = vector(1000, 0.02f, 1000);
+    return o;
+}
+// Where the ray from m (inside that disc) along the unit d leaves it, in double.
+inline double scheibenaustritt(vector m, vector d) {
+    double a = (d.x * d.x + d.z * d.z) / 1e6 + d.y * d.y / 4e-4;
+    double b = (m.x * d.x + m.z * d.z) / 1e6 + m.y * d.y / 4e-4;
+    double c = (double(m.x) * m.x + double(m.z) * m.z) / 1e6 + m.y * m.y / 4e-4 - 1;
+    return (-b + std::sqrt(b * b - a * c)) / a;
 }
 
 class Netzszene : public Szene {
