@@ -17,11 +17,20 @@ float glanzterm(float nh, obj* o) {
     return s * o->glanz;
 }
 
+// Under "RDY" with the light-source switch the lights give their highlights alone.
+static bool nurglanz() { return pwelt->methode == 4 && pwelt->direktlicht != 0; }
+
 float lichtterm(vector L, vector D, vector N, obj* o) {
-    if (pwelt->methode == 4 && pwelt->direktlicht != 0) return glanzterm(dot(N, unit(-L - D)), o);
+    if (nurglanz()) return glanzterm(dot(N, unit(-L - D)), o);
     float gd = dot(-L, N) * o->diffus;
     if (gd < 0) return 0;
     return gd + glanzterm(dot(N, unit(-L - D)), o);
+}
+
+bool abgewandt(vector L, vector N, obj* o) { return !nurglanz() && dot(-L, N) * o->diffus < 0; }
+
+bool schwarz(color c) {
+    return c.r == 0 && c.g == 0 && c.b == 0 && !std::signbit(c.r) && !std::signbit(c.g) && !std::signbit(c.b);
 }
 
 float abfall(float d, float h) {
@@ -74,7 +83,7 @@ static bool durchgelassen(vector Q, const polygon& o, const polygon& b, vector P
 bool beleuchtet(vector Q, vector L, obj* o, vector P) {
     vector H, N;
     float d;
-    obj* b = pray.show_trace(ptree, Q, L, &H, &N, &d);
+    obj* b = pray.vorn(Q, L, o, &H, &N, &d);
     if (b == o) return true;
     if (o->typ != 0) return false;
     // Where the triangles of a mesh meet, a ray aimed at the shared edge may slip between the
@@ -86,12 +95,25 @@ bool beleuchtet(vector Q, vector L, obj* o, vector P) {
     return durchgelassen(Q, *static_cast<const polygon*>(o->geometrie), *pb, P);
 }
 
+// The light of l at P under the term g, where the light reaches P.
+static color lampenlicht(const lamp& l, float g, vector P) {
+    color c(g * l.farbe.r, g * l.farbe.g, g * l.farbe.b);
+    if (l.typ == 7) return c * l.staerke;
+    if (g < 0) return c;
+    return c * abfall(distanz(P, l.ort), l.staerke);
+}
+
+bool lamp::dunkel(vector L, vector N, obj* o, vector P) const {
+    return abgewandt(L, N, o) && schwarz(lampenlicht(*this, 0, P));
+}
+
 color lamp::get_color(vector P, vector D, vector N, obj* o) {
     vector L = unit(P - ort);
+    // Black either way: the shadow ray is left out, but not what its search counts.
+    if (dunkel(L, N, o, P)) {
+        if (pray.zaehlt()) pray.suchzaehlen(ort, L);
+        return color(0, 0, 0);
+    }
     if (!beleuchtet(ort, L, o, P)) return color(0, 0, 0);
-    float g = lichtterm(L, D, N, o);
-    color c(g * farbe.r, g * farbe.g, g * farbe.b);
-    if (typ == 7) return c * staerke;
-    if (g < 0) return c;
-    return c * abfall(distanz(P, ort), staerke);
+    return lampenlicht(*this, lichtterm(L, D, N, o), P);
 }

@@ -24,6 +24,8 @@ public:
 
     // Light arriving at point P of object o (unit normal N) for a ray of direction D.
     color get_color(vector P, vector D, vector N, obj* o);
+    // Black at P whether or not light along L = unit(P - ort) reaches it: P faces away.
+    bool dunkel(vector L, vector N, obj* o, vector P) const;
 };
 
 // Helpers shared by the light sources and the gloss term.
@@ -33,6 +35,10 @@ public:
 float lichtterm(vector L, vector D, vector N, obj* o);
 // (nh)^glanzexp * glanz of o; 0 where the power is not a number.
 float glanzterm(float nh, obj* o);
+// Light along L meets the face with normal N of o from behind, so that lichtterm gives 0.
+bool abgewandt(vector L, vector N, obj* o);
+// All three channels +0, to the bit.
+bool schwarz(color c);
 // exp(d * k) rounded to float, k = -ln 2 / h; a half-distance h of 0 leaves only d = 0 lit.
 float abfall(float d, float h);
 // Angle in radians between L and the axis a; 0 when either is too short or the cosine

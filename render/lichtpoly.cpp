@@ -50,15 +50,24 @@ void lichtpoly::initmatrix() {
     }
 }
 
-// Contribution of the grid point G.
-static color punktlicht(const lichtpoly& l, vector G, vector P, vector D, vector N, obj* o) {
-    vector L = unit(P - G);
-    if (kegelwinkel(L, l.normale) > l.winkel) return color(0, 0, 0);
-    if (!beleuchtet(G, L, o, P)) return color(0, 0, 0);
-    float g = lichtterm(L, D, N, o);
+// The light of grid point G at P under the term g, where the light reaches P.
+static color gitterlicht(const lichtpoly& l, float g, vector G, vector P) {
     color c(g * l.farbe.r, g * l.farbe.g, g * l.farbe.b);
     if (g != 0) c = c * abfall(distanz(P, G), l.staerke);
     return c;
+}
+
+// Contribution of the grid point G.
+static color punktlicht(const lichtpoly& l, vector G, vector P, vector D, vector N, obj* o) {
+    vector L = unit(P - G);
+    // Black either way: the shadow ray is left out, but not what its search counts.
+    if (abgewandt(L, N, o) && schwarz(gitterlicht(l, 0, G, P))) {
+        if (pray.zaehlt() && !(kegelwinkel(L, l.normale) > l.winkel)) pray.suchzaehlen(G, L);
+        return color(0, 0, 0);
+    }
+    if (kegelwinkel(L, l.normale) > l.winkel) return color(0, 0, 0);
+    if (!beleuchtet(G, L, o, P)) return color(0, 0, 0);
+    return gitterlicht(l, lichtterm(L, D, N, o), G, P);
 }
 
 static size_t punktzahl(const lichtpoly& l) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "geometry/tree.h"
 
@@ -99,6 +100,11 @@ public:
     };
     umrissen* umrisse = nullptr;
     uint32_t umrisszahl = 0;
+    // Every object's entry, by address, for the searches that ask whether one object comes
+    // first; built at the first of them.
+    std::vector<eintrag> ziele;
+    // The entry of o, or null when o is no object of the index or is kept twice.
+    const eintrag* zielvon(const obj* o);
     size_t bytes = 0;   // memory held
     uint64_t bauten = 0;  // masks and views built
     size_t spitze = 0;  // memory held while building
