@@ -10,6 +10,8 @@
 
 lamp::~lamp() { loescheliste(naechst, &lamp::naechst); }
 
+bool lichtsparen = true;
+
 // A negative base with a fractional exponent has no power: no highlight then.
 float glanzterm(float nh, obj* o) {
     float s = static_cast<float>(std::pow(nh, o->glanzexp));
@@ -38,12 +40,34 @@ float abfall(float d, float h) {
     return static_cast<float>(std::exp(d * k));
 }
 
-float kegelwinkel(vector L, vector a) {
+// The cosine of the angle between L and a into *c; false where the angle is taken as 0.
+static bool kegelkosinus(vector L, vector a, float* c) {
     float s = abs(L) * abs(a);
-    if (std::fabs(s) <= 0.00001) return 0;
-    float c = dot(L, a) / s;
-    if (std::fabs(c) > 1) return 0;
+    if (std::fabs(s) <= 0.00001) return false;
+    *c = dot(L, a) / s;
+    return !(std::fabs(*c) > 1);
+}
+
+float kegelwinkel(vector L, vector a) {
+    float c;
+    if (!kegelkosinus(L, a, &c)) return 0;
     return static_cast<float>(std::acos(static_cast<double>(c)));
+}
+
+// Cosines whose angles lie beyond winkel, or within it, by far more than acos and the rounding
+// to float can move them: 1e-6 (winkel + 1) is many float steps of winkel.
+kegeltest::kegeltest(float w) : winkel(w), aussen(-2), innen(2) {
+    const double m = 1e-6 * (std::fabs(static_cast<double>(w)) + 1);
+    if (w + m < 3.14159) aussen = std::cos(w + m);
+    if (w - m > 0) innen = std::cos(w - m);
+}
+
+bool kegeltest::ausserhalb(vector L, vector a) const {
+    float c;
+    if (!kegelkosinus(L, a, &c)) return 0 > winkel;
+    if (c < aussen) return true;
+    if (c > innen) return false;
+    return static_cast<float>(std::acos(static_cast<double>(c))) > winkel;
 }
 
 // Signed distances of p's vertices from the plane through a with normal n: the least and the
@@ -110,7 +134,7 @@ bool lamp::dunkel(vector L, vector N, obj* o, vector P) const {
 color lamp::get_color(vector P, vector D, vector N, obj* o) {
     vector L = unit(P - ort);
     // Black either way: the shadow ray is left out, but not what its search counts.
-    if (dunkel(L, N, o, P)) {
+    if (lichtsparen && dunkel(L, N, o, P)) {
         if (pray.zaehlt()) pray.suchzaehlen(ort, L);
         return color(0, 0, 0);
     }

@@ -8,7 +8,7 @@ spot::~spot() { loescheliste(snaechst, &spot::snaechst); }
 color spot::get_color(vector P, vector D, vector N, obj* o) {
     vector L = unit(P - ort);
     // Black either way, and no search to count: the cone is left out too.
-    if (!pray.zaehlt() && dunkel(L, N, o, P)) return color(0, 0, 0);
+    if (lichtsparen && !pray.zaehlt() && dunkel(L, N, o, P)) return color(0, 0, 0);
     // On the cone's edge the point is lit.
     if (kegelwinkel(L, achse) > winkel) return color(0, 0, 0);
     color c = lamp::get_color(P, D, N, o);

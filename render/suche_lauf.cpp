@@ -517,7 +517,9 @@ bool suchbaum::zaehle(ray* strahler, vector S, vector D) {
     return true;
 }
 
-const suchdaten::eintrag* suchdaten::zielvon(const obj* o) {
+const suchdaten::eintrag* suchdaten::zielvon(obj* o) {
+    // The lights of one point ask one after another about the same object.
+    if (o == letztesziel.o) return letztesziel.blatt < knotenzahl ? &letztesziel : nullptr;
     if (ziele.empty() && objektzahl > 0) {
         ziele.reserve(objektzahl);
         ziele.insert(ziele.end(), eintraege, eintraege + eintragzahl);
@@ -532,7 +534,9 @@ const suchdaten::eintrag* suchdaten::zielvon(const obj* o) {
     }
     auto i = std::lower_bound(ziele.begin(), ziele.end(), o,
                               [](const eintrag& x, const obj* y) { return x.o < y; });
-    return i != ziele.end() && i->o == o && i->blatt < knotenzahl ? &*i : nullptr;
+    letztesziel = i != ziele.end() && i->o == o ? *i : eintrag{nullptr, knotenzahl, 0};
+    letztesziel.o = o;
+    return zielvon(o);
 }
 
 bool maskenlisten = true;
