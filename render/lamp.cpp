@@ -127,8 +127,15 @@ static color lampenlicht(const lamp& l, float g, vector P) {
     return c * abfall(distanz(P, l.ort), l.staerke);
 }
 
+// Not negative, and finite: 0 times it is +0.
+static bool gewoehnlich(float x) { return !std::signbit(x) && std::isfinite(x); }
+
 bool lamp::dunkel(vector L, vector N, obj* o, vector P) const {
-    return abgewandt(L, N, o) && schwarz(lampenlicht(*this, 0, P));
+    if (!abgewandt(L, N, o)) return false;
+    // A colour and a strength of that kind give +0 under a term of 0: the falloff then lies
+    // in [0, 1].
+    if (gewoehnlich(farbe.r) && gewoehnlich(farbe.g) && gewoehnlich(farbe.b) && gewoehnlich(staerke)) return true;
+    return schwarz(lampenlicht(*this, 0, P));
 }
 
 color lamp::get_color(vector P, vector D, vector N, obj* o) {
