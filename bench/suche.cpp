@@ -3,7 +3,10 @@
 // it ("stapel") or the octree walk ("alt"), and prints one line: objects,
 // seconds to read and build, seconds per frame, object tests per primary ray, the index's memory
 // in bytes per object (held after the frame, and at its peak), and a checksum of the picture.
-// Not a test: bench/run drives it.
+// With "pfad" after the search, every frame of the camera path instead, one line each: its
+// number, seconds, object tests per pixel (steady where the machine is busy), the masks and
+// views built so far, those held now, and the index's memory in bytes.
+// Not a test: bench/run, bench/lampen and bench/kamerapfad drive it.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,10 +20,37 @@
 #include "render/suche.h"
 #include "scene/world.h"
 
+// Every frame of the camera path, one line each to the descriptor aus.
+static int bildweise(int aus) {
+    FILE* ergebnis = fdopen(aus, "w");
+    using uhr = std::chrono::steady_clock;
+    for (int bild; (bild = pwelt->step(1)) != 0;) {
+        auto t0 = uhr::now();
+        unsigned long long tests = objekttests;
+        for (int y = pwelt->y1; y < pwelt->y2; y++)
+            for (int x = pwelt->x1; x < pwelt->x2; x++) {
+                color c;
+                pray.showpoint(static_cast<unsigned short>(x), static_cast<unsigned short>(y), pwelt, &c);
+            }
+        std::chrono::duration<double> t = uhr::now() - t0;
+        const double pixel = static_cast<double>(pwelt->y2 - pwelt->y1) * (pwelt->x2 - pwelt->x1);
+        if (psuche == nullptr)
+            fprintf(ergebnis, "%3d %6.3f %6.2f\n", bild, t.count(), static_cast<double>(objekttests - tests) / pixel);
+        else
+            fprintf(ergebnis, "%3d %6.3f %6.2f %6llu %3u %3u %10zu\n", bild, t.count(),
+                    static_cast<double>(objekttests - tests) / pixel,
+                    static_cast<unsigned long long>(psuche->bauten()), psuche->masken(), psuche->blicke(),
+                    psuche->bytes());
+        fflush(ergebnis);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3 || (strcmp(argv[2], "alt") != 0 && strcmp(argv[2], "neu") != 0 &&
-                      strcmp(argv[2], "stapel") != 0)) {
-        fprintf(stderr, "usage: quolve_bench scene-directory alt|neu|stapel\n");
+    const bool pfad = argc == 4 && strcmp(argv[3], "pfad") == 0;
+    if ((argc != 3 && !pfad) || (strcmp(argv[2], "alt") != 0 && strcmp(argv[2], "neu") != 0 &&
+                                 strcmp(argv[2], "stapel") != 0)) {
+        fprintf(stderr, "usage: quolve_bench scene-directory alt|neu|stapel [pfad]\n");
         return 2;
     }
     if (chdir(argv[1]) != 0) {
@@ -44,6 +74,7 @@ int main(int argc, char** argv) {
         psuche = nullptr;
     }
     suchstatistik = strcmp(argv[2], "stapel") != 0;
+    if (pfad) return bildweise(aus);
     pwelt->step(1);
     objekttests = 0;
     auto t2 = uhr::now();

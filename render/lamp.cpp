@@ -10,6 +10,8 @@
 
 lamp::~lamp() { loescheliste(naechst, &lamp::naechst); }
 
+bool lichtsparen = true;
+
 // A negative base with a fractional exponent has no power: no highlight then.
 float glanzterm(float nh, obj* o) {
     float s = static_cast<float>(std::pow(nh, o->glanzexp));
@@ -17,11 +19,20 @@ float glanzterm(float nh, obj* o) {
     return s * o->glanz;
 }
 
+// Under "RDY" with the light-source switch the lights give their highlights alone.
+static bool nurglanz() { return pwelt->methode == 4 && pwelt->direktlicht != 0; }
+
 float lichtterm(vector L, vector D, vector N, obj* o) {
-    if (pwelt->methode == 4 && pwelt->direktlicht != 0) return glanzterm(dot(N, unit(-L - D)), o);
+    if (nurglanz()) return glanzterm(dot(N, unit(-L - D)), o);
     float gd = dot(-L, N) * o->diffus;
     if (gd < 0) return 0;
     return gd + glanzterm(dot(N, unit(-L - D)), o);
+}
+
+bool abgewandt(vector L, vector N, obj* o) { return !nurglanz() && dot(-L, N) * o->diffus < 0; }
+
+bool schwarz(color c) {
+    return c.r == 0 && c.g == 0 && c.b == 0 && !std::signbit(c.r) && !std::signbit(c.g) && !std::signbit(c.b);
 }
 
 float abfall(float d, float h) {
@@ -29,11 +40,17 @@ float abfall(float d, float h) {
     return static_cast<float>(std::exp(d * k));
 }
 
-float kegelwinkel(vector L, vector a) {
+// The cosine of the angle between L and a into *c; false where the angle is taken as 0.
+static bool kegelkosinus(vector L, vector a, float* c) {
     float s = abs(L) * abs(a);
-    if (std::fabs(s) <= 0.00001) return 0;
-    float c = dot(L, a) / s;
-    if (std::fabs(c) > 1) return 0;
+    if (std::fabs(s) <= 0.00001) return false;
+    *c = dot(L, a) / s;
+    return !(std::fabs(*c) > 1);
+}
+
+float kegelwinkel(vector L, vector a) {
+    float c;
+    if (!kegelkosinus(L, a, &c)) return 0;
     return static_cast<float>(std::acos(static_cast<double>(c)));
 }
 
@@ -42,6 +59,22 @@ static const float FLOATEINHEIT = 5.9604645e-8f;
 
 static float groesstekoordinate(vector v) {
     return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+}
+
+// Cosines whose angles lie beyond winkel, or within it, by far more than acos and the rounding
+// to float can move them: 1e-6 (winkel + 1) is many float steps of winkel.
+kegeltest::kegeltest(float w) : winkel(w), aussen(-2), innen(2) {
+    const double m = 1e-6 * (std::fabs(static_cast<double>(w)) + 1);
+    if (w + m < 3.14159) aussen = std::cos(w + m);
+    if (w - m > 0) innen = std::cos(w - m);
+}
+
+bool kegeltest::ausserhalb(vector L, vector a) const {
+    float c;
+    if (!kegelkosinus(L, a, &c)) return 0 > winkel;
+    if (c < aussen) return true;
+    if (c > innen) return false;
+    return static_cast<float>(std::acos(static_cast<double>(c))) > winkel;
 }
 
 // Signed distances of p's vertices from the plane through a with normal n: the least and the
@@ -86,7 +119,7 @@ static bool durchgelassen(vector Q, const polygon& o, const polygon& b, vector P
 bool beleuchtet(vector Q, vector L, obj* o, vector P) {
     vector H, N;
     float d;
-    obj* b = pray.show_trace(ptree, Q, L, &H, &N, &d);
+    obj* b = pray.vorn(Q, L, o, &H, &N, &d);
     if (b == o) return true;
     if (o->typ != 0) return false;
     // Where the triangles of a mesh meet, a ray aimed at the shared edge may slip between the
@@ -98,12 +131,32 @@ bool beleuchtet(vector Q, vector L, obj* o, vector P) {
     return durchgelassen(Q, *static_cast<const polygon*>(o->geometrie), *pb, P);
 }
 
+// The light of l at P under the term g, where the light reaches P.
+static color lampenlicht(const lamp& l, float g, vector P) {
+    color c(g * l.farbe.r, g * l.farbe.g, g * l.farbe.b);
+    if (l.typ == 7) return c * l.staerke;
+    if (g < 0) return c;
+    return c * abfall(distanz(P, l.ort), l.staerke);
+}
+
+// Not negative, and finite: 0 times it is +0.
+static bool gewoehnlich(float x) { return !std::signbit(x) && std::isfinite(x); }
+
+bool lamp::dunkel(vector L, vector N, obj* o, vector P) const {
+    if (!abgewandt(L, N, o)) return false;
+    // A colour and a strength of that kind give +0 under a term of 0: the falloff then lies
+    // in [0, 1].
+    if (gewoehnlich(farbe.r) && gewoehnlich(farbe.g) && gewoehnlich(farbe.b) && gewoehnlich(staerke)) return true;
+    return schwarz(lampenlicht(*this, 0, P));
+}
+
 color lamp::get_color(vector P, vector D, vector N, obj* o) {
     vector L = unit(P - ort);
+    // Black either way: the shadow ray is left out, but not what its search counts.
+    if (lichtsparen && dunkel(L, N, o, P)) {
+        if (pray.zaehlt()) pray.suchzaehlen(ort, L);
+        return color(0, 0, 0);
+    }
     if (!beleuchtet(ort, L, o, P)) return color(0, 0, 0);
-    float g = lichtterm(L, D, N, o);
-    color c(g * farbe.r, g * farbe.g, g * farbe.b);
-    if (typ == 7) return c * staerke;
-    if (g < 0) return c;
-    return c * abfall(distanz(P, ort), staerke);
+    return lampenlicht(*this, lichtterm(L, D, N, o), P);
 }

@@ -50,15 +50,25 @@ void lichtpoly::initmatrix() {
     }
 }
 
-// Contribution of the grid point G.
-static color punktlicht(const lichtpoly& l, vector G, vector P, vector D, vector N, obj* o) {
-    vector L = unit(P - G);
-    if (kegelwinkel(L, l.normale) > l.winkel) return color(0, 0, 0);
-    if (!beleuchtet(G, L, o, P)) return color(0, 0, 0);
-    float g = lichtterm(L, D, N, o);
+// The light of grid point G at P under the term g, where the light reaches P.
+static color gitterlicht(const lichtpoly& l, float g, vector G, vector P) {
     color c(g * l.farbe.r, g * l.farbe.g, g * l.farbe.b);
     if (g != 0) c = c * abfall(distanz(P, G), l.staerke);
     return c;
+}
+
+// Contribution of the grid point G.
+static color punktlicht(const lichtpoly& l, const kegeltest& kegel, vector G, vector P, vector D, vector N,
+                        obj* o) {
+    vector L = unit(P - G);
+    // Black either way: the shadow ray is left out, but not what its search counts.
+    if (lichtsparen && abgewandt(L, N, o) && schwarz(gitterlicht(l, 0, G, P))) {
+        if (pray.zaehlt() && !kegel.ausserhalb(L, l.normale)) pray.suchzaehlen(G, L);
+        return color(0, 0, 0);
+    }
+    if (kegel.ausserhalb(L, l.normale)) return color(0, 0, 0);
+    if (!beleuchtet(G, L, o, P)) return color(0, 0, 0);
+    return gitterlicht(l, lichtterm(L, D, N, o), G, P);
 }
 
 static size_t punktzahl(const lichtpoly& l) {
@@ -67,13 +77,14 @@ static size_t punktzahl(const lichtpoly& l) {
 
 color lichtpoly::get_light(int k, vector P, vector D, vector N, obj* o) {
     if (k < 0 || size_t(k) >= punktzahl(*this)) return color(0, 0, 0);
-    return punktlicht(*this, gitter[k], P, D, N, o);
+    return punktlicht(*this, kegeltest(winkel), gitter[k], P, D, N, o);
 }
 
 // As bright as all grid points together: neither averaged nor clamped.
 color lichtpoly::get_color(vector P, vector D, vector N, obj* o) {
     color summe;
     size_t n = punktzahl(*this);
-    for (size_t k = 0; k < n; k++) summe = summe + punktlicht(*this, gitter[k], P, D, N, o);
+    const kegeltest kegel(winkel);
+    for (size_t k = 0; k < n; k++) summe = summe + punktlicht(*this, kegel, gitter[k], P, D, N, o);
     return summe;
 }

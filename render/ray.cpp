@@ -59,6 +59,17 @@ obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* d
     return sobject;
 }
 
+obj* ray::vorn(vector S, vector D, obj* o, vector* P, vector* N, float* dist) {
+    obj* gefunden;
+    // A polygon is lit also where its shadow ray meets nothing: it is tested only when the ray
+    // meets another object; any other is tested first, and the first object before it decides.
+    if (ptree != nullptr && psuche != nullptr && psuche->von(ptree) &&
+        psuche->suche(this, S, D, suchstatistik, P, N, dist, &gefunden, o,
+                      o->typ == 0 ? suchbaum::ZULETZT : suchbaum::ZUERST))
+        return gefunden;
+    return show_trace(ptree, S, D, P, N, dist);
+}
+
 float ray::raytrace(vector S, vector D, unsigned short depth, color* out) {
     vector P, N;
     float dist = 0;
@@ -164,13 +175,26 @@ color ray::diffglanz(vector P, vector D, vector N, obj* o) {
 bool glanzsparen = true;
 bool suchstatistik = true;
 
-// What a search from S along D adds to the counters (the nodes it visits, the objects of the
+// What the walk from S along D adds to the counters (the nodes it visits, the objects of the
 // nodes whose sphere it misses), without testing a single object.
 static void suchzaehler(ray* r, tree* t, vector S, vector D) {
     if (t == nullptr) return;
     r->mehr++;
     if (t->anzahl != 0 && !t->hit_object(S, D)) r->gespart += t->anzahl;
     for (tree* k : t->kinder) suchzaehler(r, k, S, D);
+}
+
+static bool mitindex() { return ptree != nullptr && psuche != nullptr && psuche->von(ptree); }
+
+bool ray::zaehlt() const { return suchstatistik || !mitindex(); }
+
+void ray::suchzaehlen(vector S, vector D) {
+    // Without its statistics the index counts nothing, but a ray it leaves to the walk.
+    if (mitindex() && suchbaum::nimmt(S, D)) {
+        if (suchstatistik) psuche->zaehle(this, S, D);
+        return;
+    }
+    suchzaehler(this, ptree, S, D);
 }
 
 // Each leaf shines like a lamp at its centroid with the light it received, its half-distance
@@ -196,7 +220,7 @@ color ray::scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o
         // the search's counts are kept. (A -0 turned into +0 vanishes in the caller's sum,
         // which starts at +0 and so never holds -0.)
         if (c.r == 0 && c.g == 0 && c.b == 0) {
-            suchzaehler(this, ptree, C, L);
+            suchzaehlen(C, L);
             return color(0, 0, 0);
         }
         if (!beleuchtet(C, L, o, P)) return color(0, 0, 0);

@@ -38,6 +38,14 @@ public:
     // The same search through the index b of the root; false, with nothing written and
     // nothing added to gespart or mehr, for a ray that the index leaves to the walk.
     bool suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis);
+    // Whether o is the first object from S along D, as show_trace(ptree, ...) answers: o when
+    // it is. Otherwise, for a polygon o, show_trace's answer with P, N and dist, or o where
+    // that is null; for any other o, another object or null (P, N and dist undefined).
+    obj* vorn(vector S, vector D, obj* o, vector* P, vector* N, float* dist);
+    // Adds to gespart and mehr what a search from S along D would, without testing an object.
+    void suchzaehlen(vector S, vector D);
+    // Whether searches count gespart and mehr now (else suchzaehlen can be left out).
+    bool zaehlt() const;
     // Visible entry of o after its partner chain; P and N untouched on false.
     bool hit(obj* o, vector S, vector D, vector* P, vector* N);
     // X lies strictly on the side of polygon partner p's plane that its normal points to.

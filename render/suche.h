@@ -17,6 +17,8 @@ class suchdaten;
 
 class suchbaum {
 public:
+    enum zielfrage : uint8_t { NAECHSTES, ZUERST, ZULETZT };
+
     explicit suchbaum(tree* wurzel);
     ~suchbaum();
     suchbaum(const suchbaum&) = delete;
@@ -30,7 +32,17 @@ public:
     // normal and distance into *P, *N and *dist when there is one; with statistik, r's counters
     // mehr and gespart grow as the walk's would. The objects are tested through r->hit. False
     // for a ray the index leaves to the walk: then nothing is written or counted.
-    bool suche(ray* r, vector S, vector D, bool statistik, vector* P, vector* N, float* dist, obj** o);
+    // What else a search may ask, about one object ziel: NAECHSTES, the walk's answer (ziel
+    // unused); ZUERST, whether the walk's answer is ziel: *o is ziel exactly when it is, else
+    // another object or null, found with as few tests as show it (P, N and dist then
+    // undefined); ZULETZT, the walk's answer where it is neither ziel nor null, else ziel or
+    // null (P, N and dist undefined), ziel being tested only when another object is met.
+    bool suche(ray* r, vector S, vector D, bool statistik, vector* P, vector* N, float* dist, obj** o,
+               obj* ziel = nullptr, zielfrage frage = NAECHSTES);
+    // Adds to r's counters what a search with statistics would (false as suche).
+    bool zaehle(ray* r, vector S, vector D);
+    // Whether the index answers searches along S + tD at all.
+    static bool nimmt(vector S, vector D);
 
     uint32_t objekte() const;  // kept by all octree nodes
     size_t bytes() const;      // memory held now

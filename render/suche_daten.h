@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "geometry/tree.h"
 
@@ -99,6 +100,12 @@ public:
     };
     umrissen* umrisse = nullptr;
     uint32_t umrisszahl = 0;
+    // Every object's entry, by address, for the searches that ask whether one object comes
+    // first; built at the first of them.
+    std::vector<eintrag> ziele;
+    eintrag letztesziel{nullptr, 0, 0};  // the last asked for (blatt knotenzahl: none)
+    // The entry of o, or null when o is no object of the index or is kept twice.
+    const eintrag* zielvon(obj* o);
     size_t bytes = 0;   // memory held
     uint64_t bauten = 0;  // masks and views built
     size_t spitze = 0;  // memory held while building
@@ -215,10 +222,11 @@ public:
     // structure keeps its place until a more frequent origin needs the memory.
     // Two cell schemes: a mask's one size on six faces costs a search one load; views need levels for wide cones.
     struct ort {
-        uint32_t s[3];            // the origin's bits
+        uint32_t s[3] = {};       // the origin's bits
         uint64_t zahl = 0;        // searches from here, halved now and then
         uint64_t gezaehlt = 0;    // zahl when last added to suchen
         uint64_t halt = 0;        // zahl at which the index next looks at this origin
+        uint64_t stand = 0;       // zahl after the last halving
         // When to look at the mask and the view again, by zahl (NIE: built, or never).
         uint64_t maskepreis = 0;
         uint64_t blickpreis = 0;
@@ -229,7 +237,7 @@ public:
         const blick* fertigerblick = nullptr;
         bool gebaut() const { return m.seite != 0 || f.belegt; }
     };
-    static const unsigned ORTE = 8;
+    static const unsigned ORTE = 64;
     static constexpr uint64_t NIE = ~uint64_t(0);
     // A view is first looked at after this many searches; its price is known once its cones are.
     static const uint64_t BLICKPREIS = 32;
@@ -242,6 +250,19 @@ public:
     };
     zuletzt kurz[2];
     unsigned ersetze = 0;    // the one of kurz that the next origin found replaces
+    // The places by their origins' bits, hashed (place + 1, 0 empty; a free place may stay in
+    // it, under the origin it held last), and the hashes of origins lately searched from
+    // without a place: only one seen before may take a place, not a point searched from once.
+    static const unsigned TAFEL = 2 * ORTE, GESEHEN = 256;
+    uint8_t tafel[TAFEL] = {};
+    uint32_t gesehen[GESEHEN] = {};
+    static uint32_t streuwert(vector S) {
+        uint32_t s[3];
+        std::memcpy(s, &S, sizeof s);
+        uint32_t h = (s[0] * 0x9e3779b1u) ^ (s[1] * 0x85ebca77u) ^ (s[2] * 0xc2b2ae3du);
+        return (h ^ h >> 15) | 1;  // never 0, which marks an empty entry of gesehen
+    }
+    void tafelbauen();
     size_t vorrat = 0;       // most memory the masks and views hold together
     uint64_t suchen = 0;     // searches so far, as last added up
     uint64_t schwund = 0;    // when the counts are next halved (every 16 schwelle, 4096 at least)

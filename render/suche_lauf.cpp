@@ -135,10 +135,10 @@ inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, fl
 // Groups front to back from the root: every entry of a leaf whose box the ray meets goes to
 // pruefe, unless the box's entry lies beyond the best hit (bo, bd) found so far. The stack lives
 // here, not in the index, so that its stores cannot alias the boxes. The nearer children lie on
-// top; a group's nearest hit child goes on at once, past the stack.
+// top; a group's nearest hit child goes on at once, past the stack. Ends early once halt is set.
 template <class Strahl, class Pruefe>
 inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const Strahl& v, Pruefe& pruefe,
-                                                      obj* const& bo, const float& bd) {
+                                                      obj* const& bo, const float& bd, const bool& halt) {
     // A hit in a box is no nearer than the box's entry (Margins, 5).
     uint32_t stapel[suchdaten::STAPEL];
     float stapelt[suchdaten::STAPEL];
@@ -148,6 +148,7 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
         if (suchdaten::istblatt(kind)) {
             uint32_t erster = suchdaten::blatterster(kind);
             for (uint32_t j = erster; j < erster + suchdaten::blattzahl(kind); j++) pruefe(b->eintraege[j]);
+            if (halt) return;
         } else {
             const suchdaten::gruppe& k = b->gruppen[kind];
             alignas(32) float tein[suchdaten::BREITE];
@@ -205,8 +206,8 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
 #pragma GCC target("avx")
 template <class Pruefe>
 __attribute__((noinline)) void durchlaufeavx(const suchdaten* b, const strahl& r, Pruefe& pruefe,
-                                             obj* const& bo, const float& bd) {
-    durchlaufe(b, bahnen<achtbahnen>(r), pruefe, bo, bd);
+                                             obj* const& bo, const float& bd, const bool& halt) {
+    durchlaufe(b, bahnen<achtbahnen>(r), pruefe, bo, bd, halt);
 }
 #pragma GCC pop_options
 
@@ -310,19 +311,23 @@ uint64_t linientreffer(suchdaten* b, const strahl& r, const suchdaten::blick* f,
 
 }  // namespace
 
-bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* P, vector* N, float* dist,
-                     obj** ergebnis) {
-    suchdaten* b = innen;
+bool suchbaum::nimmt(vector S, vector D) {
     float a = dot(D, D);
     // x - x is 0 for a finite x and NaN for any other; one NaN makes the sum NaN.
     const float endlich = ((S.x - S.x) + (S.y - S.y)) + ((S.z - S.z) + (D.x - D.x)) + ((D.y - D.y) + (D.z - D.z));
     if (endlich != endlich) return false;
     if (!(a >= 1e-6f && a <= 1e12f)) return false;
+    return std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)}) <= 1e6f;
+}
+
+namespace {
+
+// The ray S + tD for the box tests (a = |D|^2), and a new stamp for the marks of this search.
+strahl bereite(suchdaten* b, vector S, vector D, float a) {
     strahl r;
     r.s[0] = S.x;
     r.s[1] = S.y;
     r.s[2] = S.z;
-    if (std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)}) > 1e6f) return false;
     // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every hit
     // well away from a slab face, and such a face lies far beyond any hit. A part 0 of either
     // sign gives +1e30; the quotients are those of 1 / D, lane by lane.
@@ -347,6 +352,17 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
         b->stempel = 1;
     }
+    return r;
+}
+
+}  // namespace
+
+bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* P, vector* N, float* dist,
+                     obj** ergebnis, obj* ziel, zielfrage frage) {
+    suchdaten* b = innen;
+    if (!nimmt(S, D)) return false;
+    const float a = dot(D, D);
+    const strahl r = bereite(b, S, D, a);
     const uint32_t stempel = b->stempel;
 
     // Which node spheres the line meets: their objects are the candidates, the others' count
@@ -365,15 +381,27 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     uint32_t brang = 0;
     vector bp, bn;
     bool nan = false;
+    // A search for whether ziel comes first ends once another object is shown to come before it.
+    bool halt = false;
+    const suchdaten::eintrag* z = frage == NAECHSTES ? nullptr : b->zielvon(ziel);
+    if (z == nullptr) {
+        // Not to be found by its entry: the walk's answer does for every question.
+        frage = NAECHSTES;
+        ziel = nullptr;
+    }
     vector sr, sn;
+    // The walk tests the objects of a node only when the line meets the node's sphere.
+    auto knotenda = [&](uint32_t blatt) {
+        if (b->marke[blatt] == stempel) return true;
+        // Without statistics a node's sphere is tested once its first candidate comes up.
+        if (statistik || b->geprueft[blatt] == stempel) return false;
+        b->geprueft[blatt] = stempel;
+        if (!knotentreffer(b, blatt, S, D, a)) return false;
+        b->marke[blatt] = stempel;
+        return true;
+    };
     auto pruefe = [&](const suchdaten::eintrag& e) {
-        if (b->marke[e.blatt] != stempel) {
-            // Without statistics a node's sphere is tested once its first candidate comes up.
-            if (statistik || b->geprueft[e.blatt] == stempel) return;
-            b->geprueft[e.blatt] = stempel;
-            if (!knotentreffer(b, e.blatt, S, D, a)) return;
-            b->marke[e.blatt] = stempel;
-        }
+        if (!knotenda(e.blatt) || e.o == ziel) return;
         ++objekttests;
         if (!strahler->hit(e.o, S, D, &sr, &sn)) return;
         float d = distanz(sr, S);
@@ -382,6 +410,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
             return;
         }
         if (bo == nullptr || d < bd || (d == bd && e.rang < brang)) {
+            halt = frage == ZUERST;
             bo = e.o;
             bd = d;
             brang = e.rang;
@@ -389,8 +418,24 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
             bn = sn;
         }
     };
-    for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
-    for (uint32_t i = 0; i < b->umrisszahl; i++) {
+    if (frage == ZUERST) {
+        // ziel first, so that everything beyond its hit is left out from the start; it is not
+        // tested again where it comes up. Without its hit it is not the first object.
+        if (knotenda(z->blatt)) {
+            ++objekttests;
+            if (strahler->hit(ziel, S, D, &sr, &sn)) {
+                bd = distanz(sr, S);
+                if (bd != bd) return false;
+                bo = ziel;
+                brang = z->rang;
+                bp = sr;
+                bn = sn;
+            }
+        }
+        halt = bo == nullptr;
+    }
+    for (uint32_t i = 0; i < b->immerzahl && !halt; i++) pruefe(b->immer[i]);
+    for (uint32_t i = 0; i < b->umrisszahl && !halt; i++) {
         const suchdaten::umrissen& u = b->umrisse[i];
         float tein;
         if (einzelbox(r, u.lo, u.hi, 1, r.z.um(u.r), &tein)) pruefe(u.e);
@@ -405,18 +450,22 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         const suchdaten::gruppe& k = b->gruppen[g];
         float tein;
         if (!blattbox(r, k, j, p, &tein)) return;
+        // A hit in the box is no nearer than its entry (Margins, 5).
+        if (bo != nullptr && jenseits(tein * r.laenge, bd)) return;
         uint32_t erster = suchdaten::blatterster(k.kind[j]);
-        for (uint32_t e = erster; e < erster + suchdaten::blattzahl(k.kind[j]); e++) pruefe(b->eintraege[e]);
+        for (uint32_t e = erster; e < erster + suchdaten::blattzahl(k.kind[j]) && !halt; e++)
+            pruefe(b->eintraege[e]);
     };
     // The mask's large leaves are in no cell; the hierarchy has them anyway.
     if (m != nullptr && !hierarchie)
-        for (uint32_t i = 0; i < m->grossezahl; i++) {
+        for (uint32_t i = 0; i < m->grossezahl && !halt; i++) {
             const suchdaten::maske::listenblatt& e = m->grosse[i];
             blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
         }
-    if (listen && m->frei(zelle)) {
+    if (halt) {
+    } else if (listen && m->frei(zelle)) {
         uint64_t c = m->grob(zelle);
-        for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1]; i++) {
+        for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1] && !halt; i++) {
             const suchdaten::maske::listenblatt& e = m->blaetter[i];
             if (bo != nullptr && jenseits(e.grenze, bd)) break;
             blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
@@ -424,13 +473,22 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     } else if (hierarchie) {
 #if defined(QUOLVE_AVX)
         if (breitsuche)
-            durchlaufeavx(b, r, pruefe, bo, bd);
+            durchlaufeavx(b, r, pruefe, bo, bd, halt);
         else
 #endif
-            durchlaufe(b, bahnen<vierbahnen>(r), pruefe, bo, bd);
+            durchlaufe(b, bahnen<vierbahnen>(r), pruefe, bo, bd, halt);
     }
     // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
     if (nan) return false;
+    if (frage == ZULETZT && bo != nullptr && knotenda(z->blatt)) {
+        // ziel last, against the first of the others.
+        ++objekttests;
+        if (strahler->hit(ziel, S, D, &sr, &sn)) {
+            float d = distanz(sr, S);
+            if (d != d) return false;
+            if (d < bd || (d == bd && z->rang < brang)) bo = nullptr;
+        }
+    }
 
     if (statistik) {
         strahler->mehr += b->knotenzahl;
@@ -441,8 +499,44 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         *N = bn;
         *dist = bd;
     }
-    *ergebnis = bo;
+    *ergebnis = bo == nullptr && frage == ZULETZT ? ziel : bo;
     return true;
+}
+
+bool suchbaum::zaehle(ray* strahler, vector S, vector D) {
+    suchdaten* b = innen;
+    if (!nimmt(S, D)) return false;
+    const float a = dot(D, D);
+    const strahl r = bereite(b, S, D, a);
+    const bool mitblick = a >= suchdaten::BLICKMASS;
+    const suchdaten::ort* herkunft = b->ortvon(S, mitblick);
+    const suchdaten::blick* f = mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr;
+    uint64_t getroffen = linientreffer(b, r, f, S, D, a, b->stempel);
+    strahler->mehr += b->knotenzahl;
+    strahler->gespart += static_cast<uint32_t>(b->objektzahl - getroffen);
+    return true;
+}
+
+const suchdaten::eintrag* suchdaten::zielvon(obj* o) {
+    // The lights of one point ask one after another about the same object.
+    if (o == letztesziel.o) return letztesziel.blatt < knotenzahl ? &letztesziel : nullptr;
+    if (ziele.empty() && objektzahl > 0) {
+        ziele.reserve(objektzahl);
+        ziele.insert(ziele.end(), eintraege, eintraege + eintragzahl);
+        ziele.insert(ziele.end(), immer, immer + immerzahl);
+        for (uint32_t i = 0; i < umrisszahl; i++) ziele.push_back(umrisse[i].e);
+        std::sort(ziele.begin(), ziele.end(),
+                  [](const eintrag& x, const eintrag& y) { return x.o != y.o ? x.o < y.o : x.rang < y.rang; });
+        // An object kept twice has no one place in the walk: it is searched for as any other.
+        for (size_t i = 1; i < ziele.size(); i++)
+            if (ziele[i].o == ziele[i - 1].o) ziele[i].blatt = ziele[i - 1].blatt = knotenzahl;
+        bytes += ziele.capacity() * sizeof(eintrag);
+    }
+    auto i = std::lower_bound(ziele.begin(), ziele.end(), o,
+                              [](const eintrag& x, const obj* y) { return x.o < y; });
+    letztesziel = i != ziele.end() && i->o == o ? *i : eintrag{nullptr, knotenzahl, 0};
+    letztesziel.o = o;
+    return zielvon(o);
 }
 
 bool maskenlisten = true;

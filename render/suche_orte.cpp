@@ -26,7 +26,7 @@ void suchdaten::raeume(ort* o) {
     o->fertigemaske = nullptr;
     o->fertigerblick = nullptr;
     suchen += o->zahl - o->gezaehlt;
-    o->zahl = o->gezaehlt = 0;
+    o->zahl = o->gezaehlt = o->stand = 0;
 }
 
 void suchdaten::zaehlen() {
@@ -34,16 +34,22 @@ void suchdaten::zaehlen() {
         suchen += o.zahl - o.gezaehlt;
         o.gezaehlt = o.zahl;
     }
-    // Counts fade, so that an origin no longer searched from makes room for another.
+    // Counts fade, so that an origin no longer searched from makes room for another: one not
+    // searched from since the last halving gives up its place and what it built.
     if (suchen >= schwund) {
         schwund = suchen + std::max<uint64_t>(4096, 16 * uint64_t(schwelle));
-        for (ort& o : orte) o.gezaehlt = o.zahl /= 2;
+        for (ort& o : orte) {
+            if (o.zahl == o.stand && (o.zahl > 0 || o.gebaut())) raeume(&o);
+            o.gezaehlt = o.zahl /= 2;
+            o.stand = o.zahl;
+        }
     }
 }
 
 void suchdaten::nimm(ort* o, vector S) {
     raeume(o);
     std::memcpy(o->s, &S, sizeof o->s);
+    tafelbauen();
     // A mask is paid for once its origin has sent some searches per leaf: a search through
     // the hierarchy costs at least as much as sorting in two leaves.
     o->maskepreis = eintragzahl > 0 ? 64 + eintragzahl / 2 : NIE;
@@ -51,9 +57,22 @@ void suchdaten::nimm(ort* o, vector S) {
     o->halt = std::min(o->maskepreis, o->blickpreis);
 }
 
+void suchdaten::tafelbauen() {
+    std::fill(tafel, tafel + TAFEL, uint8_t(0));
+    for (unsigned i = 0; i < ORTE; i++) {
+        vector S;
+        std::memcpy(&S, orte[i].s, sizeof orte[i].s);
+        unsigned j = streuwert(S) % TAFEL;
+        while (tafel[j] != 0) j = (j + 1) % TAFEL;
+        tafel[j] = static_cast<uint8_t>(i + 1);
+    }
+}
+
 suchdaten::ort* suchdaten::ortmit(vector S) {
-    for (ort& x : orte)
+    for (unsigned j = streuwert(S) % TAFEL; tafel[j] != 0; j = (j + 1) % TAFEL) {
+        ort& x = orte[tafel[j] - 1];
         if ((x.zahl > 0 || x.gebaut()) && gleich(x.s, S)) return &x;
+    }
     return nullptr;
 }
 
@@ -66,6 +85,15 @@ suchdaten::ort* suchdaten::freierort() {
 suchdaten::ort* suchdaten::ortsuchen(vector S, bool mitblick) {
     ort* o = ortmit(S);
     if (o == nullptr) {
+        // A point searched from once takes no place (nor do those whose searches come
+        // further apart than the table of the strangers seen remembers).
+        const uint32_t h = streuwert(S);
+        uint32_t& g = gesehen[h % GESEHEN];
+        if (g != h) {
+            g = h;
+            if (++suchen >= schwund) zaehlen();
+            return nullptr;
+        }
         // A stranger takes a free place, or wears down the counts of the origins that hold
         // nothing: only one searched from often keeps its place long enough.
         o = freierort();

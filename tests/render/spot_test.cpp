@@ -1,6 +1,9 @@
 // Spotlights: the cone about the axis, then the lamp's light.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "render/lamp.h"
 #include "support/szene.h"
 
 namespace {
@@ -50,6 +53,33 @@ TEST_F(Strahler, ConeAngle) {
     // Opposite directions give pi; too short an axis gives 0.
     EXPECT_NEAR(kegelwinkel(vector(0, 0, -1), vector(0, 0, 3)), 3.1415927f, 1e-6);
     EXPECT_EQ(kegelwinkel(vector(0, 0, 1), vector(0, 0, 1e-6f)), 0);
+}
+
+// The test of many directions against one cone decides as the angle does, also for directions
+// a float step or two off the edge, and for cones of no, negative, straight, wider and undefined
+// angles.
+TEST_F(Strahler, ConeTestDecidesAsTheAngle) {
+    const float winkel[] = {0, 1e-7f, 1e-3f, 0.1f, 0.7853982f, 1.5707964f, 3.1415925f, 3.1415927f,
+                            -0.5f, 4, 7, NAN, INFINITY};
+    const vector achse(0.3f, -0.2f, 2);
+    const vector q = unit(cross(achse, vector(1, 0, 0)));
+    long gleich = 0, nah = 0;
+    for (float w : winkel) {
+        const kegeltest k(w);
+        for (int i = 0; i <= 4000; i++) {
+            // Around the edge at w, within a few float steps, and all over.
+            double t = i < 2000 ? static_cast<double>(w) + (i - 1000) * 2e-7 * (std::fabs(w) + 1e-3)
+                                : (i - 2000) * 3.1416 / 2000;
+            vector L = unit(achse) * static_cast<float>(std::cos(t)) + q * static_cast<float>(std::sin(t));
+            L = L * (0.5f + static_cast<float>(i % 7));
+            bool soll = kegelwinkel(L, achse) > w;
+            EXPECT_EQ(k.ausserhalb(L, achse), soll) << "angle " << w << " direction " << i;
+            gleich++;
+            nah += i < 2000 && std::fabs(kegelwinkel(L, achse) - w) < 1e-5f;
+        }
+        EXPECT_EQ(k.ausserhalb(vector(0, 0, 1), vector(0, 0, 1e-6f)), 0 > w);
+    }
+    EXPECT_GT(nah, 2000);
 }
 
 }  // namespace

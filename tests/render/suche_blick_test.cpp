@@ -318,3 +318,45 @@ TEST_F(Sichtfeld, AnOriginThatLostItsPlaceIsNotAnsweredThroughAnother) {
     }
     EXPECT_EQ(anders, 0);
 }
+
+// A camera moving along a path, as the frames of an animation: each origin in turn sends the
+// searches of a frame and then none. Every one is served (a mask, and with the statistics a
+// view), the places of those left behind come free with what they hold, the memory stays
+// within its budget, and every answer stays the walk's.
+TEST_F(Sichtfeld, ACameraPathServesEveryFrameAndFreesThePlacesItLeaves) {
+    const bool altstatistik = suchstatistik;
+    for (bool statistik : {true, false}) {
+        SCOPED_TRACE(statistik ? "with the statistics" : "without");
+        suchstatistik = statistik;
+        einsetzen();
+        suchdaten& d = psuche->daten();
+        const size_t basis = psuche->bytes();
+        // Searches over which the counts of the origins fade.
+        const uint64_t zeitraum = std::max<uint64_t>(4096, 16 * uint64_t(d.schwelle));
+        Wuerfel w{31};
+        std::vector<vector> pfad;
+        int anders = 0;
+        for (int bild = 0; bild < 2 * static_cast<int>(suchdaten::ORTE); bild++) {
+            const vector S(0.1f * static_cast<float>(bild) - 0.6f, 0.5f, -40);
+            for (uint64_t i = 0; i < 2 * zeitraum; i++) {
+                vector D(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1), P, N;
+                float e;
+                if (i % 64 == 0)
+                    anders += !wielauf(S, D);
+                else
+                    pray.show_trace(ptree, S, D, &P, &N, &e);
+            }
+            const suchdaten::ort* o = d.ortmit(S);
+            ASSERT_NE(o, nullptr) << "frame " << bild;
+            EXPECT_NE(o->fertigemaske, nullptr) << "frame " << bild;
+            EXPECT_EQ(o->fertigerblick != nullptr, statistik) << "frame " << bild;
+            if (bild >= 2) {
+                EXPECT_EQ(d.ortmit(pfad[bild - 2]), nullptr) << "frame " << bild;
+            }
+            EXPECT_LE(psuche->bytes(), basis + psuche->vorrat()) << "frame " << bild;
+            pfad.push_back(S);
+        }
+        EXPECT_EQ(anders, 0);
+    }
+    suchstatistik = altstatistik;
+}

@@ -20,6 +20,7 @@
 
 #include "geometry/obj.h"
 #include "geometry/tree.h"
+#include "render/lamp.h"
 #include "render/ray.h"
 #include "render/suche.h"
 #include "render/suche_hilfe.h"
@@ -629,6 +630,92 @@ TEST_F(Suchdiff, RaysFromBoxFacesAndCornersAlongAndParallelToThem) {
         }
     }
     EXPECT_EQ(fehler, 0);
+}
+
+// Lights among and around the objects: lamps (one of a negative colour, one of a tiny negative
+// strength, whose falloff overflows, so that a point facing away is not black but white where
+// the light reaches it), a spotlight and an area light.
+std::string lichter(Zufall& r) {
+    std::string t;
+    auto ort = [&] { return punkt(vector(r.gleich(-6, 6), r.gleich(-6, 6), r.gleich(0, 14))); };
+    for (int i = 0; i < 3; i++) t += "lampe\n" + ort() + "0.2 0.15 0.1\n20\n";
+    t += "lampe\n" + ort() + "-0.1 0.1 0.1\n20\n";
+    t += "lampe\n" + ort() + "0.1 0.1 0.1\n-0.001\n";
+    t += "spotlight\n" + ort() + punkt(r.richtung()) + "0.2 0.2 0.2\n20 0.8\n";
+    vector e = vector(r.gleich(-4, 4), r.gleich(4, 6), r.gleich(2, 10));
+    t += "lightpoly\n" + punkt(e) + punkt(e + vector(2, 0, 0)) + punkt(e + vector(2, 0, 2)) +
+         punkt(e + vector(0, 0, 2)) + "0.02 0.02 0.02\n20 1 1 1.4\n";
+    return t;
+}
+
+// Shadow rays ask only whether the lit object comes first (a polygon also what else does, for
+// the rule at the seams of a mesh), and leave out the ray where the point faces away and the
+// light is black either way: the light and the counts must be the walk's to the bit, toward
+// the points the eye sees and toward points of other objects.
+TEST_F(Suchdiff, ShadowRaysLightAndCountAsTheWalk) {
+    const vector auge(0, 0, 0);
+    long polygone = 0, andere = 0;
+    for (unsigned s = 1; s <= SZENEN; s++) {
+        Zufall r(s + 300);
+        szene(s + 300, Szenenbau(s + 300, s % 3 == 0).bauen() + lichter(r));
+        if (HasFatalFailure()) return;
+        std::vector<vector> quellen;
+        for (lamp* l = pwelt->lampen; l != nullptr; l = l->naechst) quellen.push_back(l->ort);
+        for (int k = 0; k < 300; k++) {
+            vector D = richtung(r, auge, k), P, N;
+            float d;
+            obj* o = walksuche(auge, D, &P, &N, &d);
+            if (o == nullptr || !nah(P)) continue;
+            // The whole local light, by index (with and without its statistics) and by walk
+            // with every shadow ray.
+            color c[3];
+            uint32_t zahl[3][2];
+            for (int art = 0; art < 3; art++) {
+                suchbaum* index = psuche;
+                if (art == 2) psuche = nullptr;
+                suchstatistik = art != 1;
+                lichtsparen = art != 2;
+                pray.gespart = pray.mehr = 0;
+                pray.local_color(o, auge, D, N, P, &c[art]);
+                zahl[art][0] = pray.gespart;
+                zahl[art][1] = pray.mehr;
+                psuche = index;
+            }
+            suchstatistik = true;
+            lichtsparen = true;
+            bool gut = std::memcmp(&c[0], &c[2], sizeof c[0]) == 0 && std::memcmp(&c[1], &c[2], sizeof c[0]) == 0 &&
+                       zahl[0][0] == zahl[2][0] && zahl[0][1] == zahl[2][1];
+            if (!gut && ++fehler <= 3)
+                ADD_FAILURE() << "seed " << seed << ", eye ray " << text(D) << ": light " << c[2].r << " "
+                              << c[2].g << " " << c[2].b << " counts " << zahl[2][0] << " " << zahl[2][1]
+                              << ", index " << c[0].r << " " << c[0].g << " " << c[0].b << " counts "
+                              << zahl[0][0] << " " << zahl[0][1] << ", batch " << c[1].r << " " << c[1].g
+                              << " " << c[1].b;
+            // The question itself, from each lamp, for the object seen and for any other.
+            obj* ziel = k % 2 == 0 ? o : objekte[r.zahl() % objekte.size()];
+            for (vector Q : quellen) {
+                vector L = unit(P - Q), H, M, W, V;
+                float e, f;
+                obj* w = walksuche(Q, L, &W, &V, &f);
+                obj* b = pray.vorn(Q, L, ziel, &H, &M, &e);
+                bool gut = (b == ziel) == (w == ziel || (ziel->typ == 0 && w == nullptr));
+                if (ziel->typ == 0 && w != ziel && w != nullptr) {
+                    polygone++;
+                    gut = b == w && std::memcmp(&H, &W, sizeof H) == 0 && std::memcmp(&M, &V, sizeof M) == 0 &&
+                          std::memcmp(&e, &f, sizeof e) == 0;
+                } else if (w != ziel) {
+                    andere++;
+                }
+                if (!gut && ++fehler <= 3)
+                    ADD_FAILURE() << "seed " << seed << " from " << text(Q) << " along " << text(L) << ": walk "
+                                  << w << ", index " << b << ", object " << ziel;
+            }
+        }
+    }
+    EXPECT_EQ(fehler, 0);
+    // Both kinds of answer came up often.
+    EXPECT_GT(polygone, 100);
+    EXPECT_GT(andere, 100);
 }
 
 }  // namespace
