@@ -10,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/block.h"
+#include "geometry/elipsoid.h"
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
+#include "geometry/torus.h"
 
 namespace {
 
@@ -285,11 +288,23 @@ uint32_t knotenzaehlen(const tree* t) {
 }
 
 
+// The padded box of a polygon without partners (Margins, 2): false when it has none.
+bool vieleckbox(polygon* p, vector* lo, vector* hi) {
+    if (p->ebene != 0) return false;
+    p->testgrobj(lo, hi, vector(0, 0, 0), vector(0, 0, 0));
+    if (!endlich(*lo, *hi)) return false;
+    float z = 0.01f * abs(*hi - *lo) + 1e-5f * abs((*lo + *hi) * 0.5f);
+    *lo = *lo - vector(z, z, z);
+    *hi = *hi + vector(z, z, z);
+    return true;
+}
+
 // The box that holds every point the hit test of o's own primitive can report, with a margin
-// for the rounding of the hit point; false when that hit may land anywhere (unbounded,
-// solver-made). Partners are not looked at (Margins, 3).
+// for the rounding of the hit point, or the ray's origin (Margins, 1a); false when that hit may
+// land anywhere (unbounded, solver-made). Partners are not looked at (Margins, 3).
 bool suchbox(obj* o, bauteil* b) {
     vector lo, hi;
+    b->r = suchdaten::rand{0};
     if (o->typ == 1) {
         sphere* s = static_cast<sphere*>(o->geometrie);
         s->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
@@ -303,15 +318,42 @@ bool suchbox(obj* o, bauteil* b) {
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
     } else if (o->typ == 0) {
-        polygon* p = static_cast<polygon*>(o->geometrie);
-        if (p->ebene != 0) return false;
-        p->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
+        if (!vieleckbox(static_cast<polygon*>(o->geometrie), &lo, &hi)) return false;
+    } else if (o->typ == 11) {
+        // Margins, 8: the faces' boxes.
+        block* k = static_cast<block*>(o->geometrie);
+        if (k->fertig == 0) return false;
+        for (int i = 0; i < 6; i++) {
+            vector l, h;
+            if (!vieleckbox(&k->seite[i], &l, &h)) return false;
+            lo = i == 0 ? l : vector(std::fmin(lo.x, l.x), std::fmin(lo.y, l.y), std::fmin(lo.z, l.z));
+            hi = i == 0 ? h : vector(std::fmax(hi.x, h.x), std::fmax(hi.y, h.y), std::fmax(hi.z, h.z));
+        }
+    } else if (o->typ == 8) {
+        elipsoid* e = static_cast<elipsoid*>(o->geometrie);
+        vector r = e->radien;
+        float g = std::max({r.x, r.y, r.z});
+        if (!(std::min({r.x, r.y, r.z}) > 0) || !(g > 1e-5f * (1 + abs(e->mitte)))) return false;
+        e->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
         if (!endlich(lo, hi)) return false;
-        // Margins, 2.
-        float z = 0.01f * abs(hi - lo) + 1e-5f * abs((lo + hi) * 0.5f);
+        // Margins, 9.
+        float l = abs(e->mitte) + g;
+        float z = 1e-5f * l;
+        if (r.x == r.y && r.y == r.z) {
+            z += 4e-6f * l * l / g;
+            b->r = suchdaten::rand{4 / g};
+        }
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
-        b->r = suchdaten::rand{0};
+    } else if (o->typ == 10) {
+        torus* t = static_cast<torus*>(o->geometrie);
+        float g = std::fabs(t->ringradius) + std::fabs(t->rohrradius);
+        if (!(t->ringradius > 0) || !(g > 1e-5f * (1 + abs(t->mitte)))) return false;
+        // Margins, 10: the bounding sphere of radius R + r.
+        float z = g + 0.01f * g + 1e-5f * (abs(t->mitte) + g);
+        lo = t->mitte - vector(z, z, z);
+        hi = t->mitte + vector(z, z, z);
+        if (!endlich(lo, hi)) return false;
     } else {
         return false;
     }
@@ -322,6 +364,13 @@ bool suchbox(obj* o, bauteil* b) {
     b->hi[1] = hi.y;
     b->hi[2] = hi.z;
     return true;
+}
+
+// Whether a partner of o may move its hit off its primitive's span: a clip plane (Margins, 3).
+bool schneidet(const obj* o) {
+    for (const obj* p = o->partner; p != nullptr; p = p->partner)
+        if (p->typ == 0 && p->rolle == 1) return true;
+    return false;
 }
 
 }  // namespace
@@ -413,7 +462,7 @@ suchdaten::suchdaten(tree* w) {
             bauteil b;
             if (!suchbox(o, &b)) {
                 immerbau[immerzahl++] = alle[rang];
-            } else if (o->partner != nullptr) {
+            } else if (schneidet(o)) {
                 umrissen& u = umrissbau[umrisszahl++];
                 std::copy(b.lo, b.lo + 3, u.lo);
                 std::copy(b.hi, b.hi + 3, u.hi);

@@ -58,9 +58,9 @@ public:
         art inhalt;     // the subtree's
     };
     teilbaum* teilbaeume = nullptr;
-    // Objects whose hit lies within their padded box; the others are tested for every ray. Their
-    // hierarchy has up to BREITE children a node, the boxes side by side per coordinate so that
-    // one visit tests them all at once. A place not in use has NaN corners: no line meets it.
+    // Objects whose hit lies within their padded box, or no nearer than its entry (Margins, 1a,
+    // 3); the others are tested for every ray. Their hierarchy has up to BREITE children a node,
+    // the boxes side by side per coordinate so that one visit tests them all at once. A place not in use has NaN corners: no line meets it.
     static const unsigned BREITE = 8;
     struct alignas(32) gruppe {
         float lo[3][BREITE];
@@ -89,8 +89,8 @@ public:
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
-    // Objects with partners whose own primitive has a box (Margins, 3): tested for every ray that
-    // meets their box, never left out for lying beyond the best hit.
+    // Objects with a clip plane whose own primitive has a box (Margins, 3): tested for every ray
+    // that meets their box, never left out for lying beyond the best hit.
     struct umrissen {
         float lo[3];
         float hi[3];
@@ -331,13 +331,20 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    rounded relative to its coordinates, which far off is more than that 0.001, and to |S|
 //    for a ray from far off. The box grows by 0.01 d + 1e-5 |centre|; the ray adds
 //    zugabe::pa = 2e-5 |S| to every box.
+// 1a. The curved solids report a crossing behind S mirrored ahead (O + |t| D) when S lies inside
+//    them: that point may lie outside the box, but then S lies in the box (within the rounding
+//    that the margins hold), so the line meets the box and its entry lies at or behind S, no
+//    farther than any hit: both uses of a box still hold.
 // 3. An object with partners reports its own primitive's entry, a clip plane's hit, or the exit
 //    or entry of a partner solid, and only after its own primitive's test found a hit: no line
-//    that misses the primitive's padded box (1, 2), or meets it only behind S, has a hit of the
-//    object. Its box serves that test alone and never prunes: subtracted and intersected
-//    partners keep the hit within the primitive's span by their distance comparisons, but a
-//    clip plane is judged by the sign of a rounded dot product at the primitive's entry, and a
-//    line nearly parallel to the plane can then meet it anywhere between S and that entry.
+//    that misses the primitive's padded box (1, 2, 8 to 10), or meets it only behind S, has a
+//    hit of the object. Subtracted and intersected partners keep the hit within the primitive's
+//    span by their distance comparisons (a hole's exit strictly beyond the entry and before the
+//    exit, an intersection's entry likewise): the hit lies no nearer than the primitive's entry,
+//    and such an object is pruned as its primitive is. A clip plane is judged by the sign of a
+//    rounded dot product at the primitive's entry, and a line nearly parallel to the plane can
+//    then meet it anywhere between S and that entry: an object with a clip plane is tested for
+//    every ray that meets its box and never left out for lying beyond the best hit.
 //    Cylinders and cones get no box, not even one unbounded along the axis: their solver
 //    (solve_quad) answers a root for a line whose part across the axis has a square below
 //    1e-8 at any distance from the axis, and a double root whenever |b^2 - 4ac| < 1e-8, which
@@ -364,6 +371,25 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    cones (sichtkegel, sichtkern: the sphere test's rounding ten times, its threshold twice). A
 //    ray's own cell is worked out in float, about 1e-7 off across a face: less than the room
 //    those margins leave.
+// 8. A block (block::hit_object) reports the hits of its six faces, each a polygon without
+//    partners: its box is the union of the faces' boxes of 2.
+// 9. An ellipsoid (elipsoid::hit_object) of radii below g: with unequal radii its roots come
+//    from a line carried into the axes in which it is the unit sphere, formed from the line's
+//    point nearest the centre in double, with coefficients between 1 and the square of the
+//    radii's ratio; a double root or none of a line that misses by the threshold is no hit, so
+//    a reported point is a true crossing of the line carried into its own axes by the rotation
+//    (a few u of |S| and of the centre) and rounded on the way back, a few u of its distance.
+//    Its box, the cube of half side g around the centre, grows by 1e-5 (|centre| + g), and the
+//    ray adds pa. A round one is solved as the sphere is, from float coefficients formed with
+//    a few roundings more: the box grows by 4e-6 m^2 / g besides, and the ray adds 4 q1 / g.
+// 10. A torus (torus::hit_object) of ring radius R and tube radius r: its roots come only from
+//    lines that meet its bounding sphere of radius R + r (tested in double), from a quartic
+//    formed in units near R and, when it converges, refined by Newton's method on the surface.
+//    Outside that sphere the quartic is positive, at least ((|X| - R)^2 - r^2) ((|X| + R)^2 -
+//    r^2), which 1 % of R + r beyond the sphere exceeds the rounding of its coefficients by
+//    hundreds of times: the box is the sphere's, grown by 0.01 (R + r) + 1e-5 (|centre| + R +
+//    r), and the ray adds pa. An ellipsoid or torus whose size is not above 1e-5 (1 + |centre|)
+//    is tested for every ray.
 //
 // zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
 // pa + q1 * b.kehrr. sl: |S|, as ursprungweite gives it.
