@@ -280,6 +280,30 @@ void nummeriere(tree* t, tree** liste, uint32_t* k) {
         if (c != nullptr) nummeriere(c, liste, k);
 }
 
+// The hierarchy over t[0..n) (alle: the entries by rank): its groups, root first, and its
+// entries in the leaves' order, into memory that stays; the binary hierarchy serves the build
+// only.
+void baueebene(bauteil* t, uint32_t n, const suchdaten::eintrag* alle, suchdaten::gruppe** gruppen,
+          suchdaten::rand** gruppenrand, uint32_t* gruppenzahl, suchdaten::eintrag** eintraege,
+          bauspeicher* m) {
+    size_t vorher = *m->bleibt;
+    suchdaten::knoten* objknoten = hierarchie(t, n, m);
+    size_t binaer = *m->bleibt - vorher;
+    *eintraege = neuefelder<suchdaten::eintrag>(n, m->bleibt);
+    m->merke();
+    for (uint32_t i = 0; i < n; i++) (*eintraege)[i] = alle[t[i].nr];
+    if (n > 0) {
+        uint32_t frei = 1;
+        *gruppenzahl = gruppenzaehlen(objknoten, 0);
+        *gruppen = neuefelder<suchdaten::gruppe>(*gruppenzahl, m->bleibt);
+        *gruppenrand = neuefelder<suchdaten::rand>(*gruppenzahl, m->bleibt);
+        m->merke();
+        gruppiere(objknoten, 0, *gruppen, *gruppenrand, 0, &frei);
+    }
+    delete[] objknoten;
+    *m->bleibt -= binaer;
+}
+
 uint32_t knotenzaehlen(const tree* t) {
     uint32_t n = 1;
     for (const tree* c : t->kinder)
@@ -287,6 +311,23 @@ uint32_t knotenzaehlen(const tree* t) {
     return n;
 }
 
+
+// The box around the sphere of octree node t that holds every line the walk's test of that
+// sphere takes, less the ray's part (Margins, 6); false when it is not finite.
+bool knotenbox(const tree* t, float box[6], suchdaten::rand* r) {
+    vector q(t->radius, t->radius, t->radius);
+    vector lo = t->mitte - q, hi = t->mitte + q;
+    float l = abs(t->mitte) + t->radius;
+    float z = std::min(2e-3f * l, 1e-6f * l * l / t->radius);
+    if (!(z >= 0)) z = 2e-3f * l;
+    lo = lo - vector(z, z, z);
+    hi = hi + vector(z, z, z);
+    if (!endlich(lo, hi)) return false;
+    const float b[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    std::copy(b, b + 6, box);
+    *r = suchdaten::rand{t->radius > 1e-30f ? 1 / t->radius : 1e30f};
+    return true;
+}
 
 // The padded box of a polygon without partners (Margins, 2): false when it has none.
 bool vieleckbox(polygon* p, vector* lo, vector* hi) {
@@ -420,19 +461,11 @@ suchdaten::suchdaten(tree* w) {
             if (k.inhalt == LEER) k.inhalt = ENDLICH;
         };
         if (t->anzahl > 0) {
-            vector r(t->radius, t->radius, t->radius);
-            vector lo = t->mitte - r, hi = t->mitte + r;
-            // Margins, 6.
-            float l = abs(t->mitte) + t->radius;
-            float z = std::min(2e-3f * l, 1e-6f * l * l / t->radius);
-            if (!(z >= 0)) z = 2e-3f * l;
-            lo = lo - vector(z, z, z);
-            hi = hi + vector(z, z, z);
-            if (endlich(lo, hi)) {
+            float box[6];
+            rand r;
+            if (knotenbox(t, box, &r)) {
                 k.eigen = ENDLICH;
-                const float box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-                float kehrr = t->radius > 1e-30f ? 1 / t->radius : 1e30f;
-                dazu(box, rand{kehrr});
+                dazu(box, r);
             } else {
                 k.eigen = OFFEN;
                 k.inhalt = OFFEN;
@@ -450,60 +483,48 @@ suchdaten::suchdaten(tree* w) {
     bytes += sizeof(suchdaten);
     bauspeicher m{&bytes};
     bauteil* teile = neuefelder<bauteil>(zahl, &m.geht);
+    bauteil* umrissteile = neuefelder<bauteil>(zahl, &m.geht);
 
     // Objects, ranked in the walk's order.
     eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
-    umrissen* umrissbau = neuefelder<umrissen>(zahl, &m.geht);
     eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
-    uint32_t rang = 0;
+    uint32_t rang = 0, umrisszahl = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
             alle[rang] = eintrag{o, i, rang};
             bauteil b;
-            if (!suchbox(o, &b)) {
+            b.nr = rang;
+            if (std::max(eintragzahl, umrisszahl) >= EINTRAEGE) {
                 immerbau[immerzahl++] = alle[rang];
+            } else if (!suchbox(o, &b)) {
+                // Margins, 11.
+                float box[6];
+                if (knotenbox(baumknoten[i], box, &b.r)) {
+                    std::copy(box, box + 3, b.lo);
+                    std::copy(box + 3, box + 6, b.hi);
+                    umrissteile[umrisszahl++] = b;
+                } else {
+                    immerbau[immerzahl++] = alle[rang];
+                }
             } else if (schneidet(o)) {
-                umrissen& u = umrissbau[umrisszahl++];
-                std::copy(b.lo, b.lo + 3, u.lo);
-                std::copy(b.hi, b.hi + 3, u.hi);
-                u.r = b.r;
-                u.e = alle[rang];
-            } else if (eintragzahl >= EINTRAEGE) {
-                immerbau[immerzahl++] = alle[rang];
+                umrissteile[umrisszahl++] = b;
             } else {
-                b.nr = rang;
                 teile[eintragzahl++] = b;
             }
         }
     immer = neuefelder<eintrag>(immerzahl, &bytes);
-    umrisse = neuefelder<umrissen>(umrisszahl, &bytes);
     m.merke();
     std::copy(immerbau, immerbau + immerzahl, immer);
-    std::copy(umrissbau, umrissbau + umrisszahl, umrisse);
     delete[] immerbau;
-    delete[] umrissbau;
-    m.geht -= (sizeof(eintrag) + sizeof(umrissen)) * (zahl > 0 ? zahl : 1);
-    size_t vorher = bytes;
-    suchdaten::knoten* objknoten = hierarchie(teile, eintragzahl, &m);
-    size_t binaer = bytes - vorher;
-    eintraege = neuefelder<eintrag>(eintragzahl, &bytes);
-    m.merke();
-    for (uint32_t i = 0; i < eintragzahl; i++) eintraege[i] = alle[teile[i].nr];
+    m.geht -= sizeof(eintrag) * (zahl > 0 ? zahl : 1);
+    baueebene(teile, eintragzahl, alle, &gruppen, &gruppenrand, &gruppenzahl, &eintraege, &m);
+    baueebene(umrissteile, umrisszahl, alle, &umrisse.gruppen, &umrisse.gruppenrand, &umrisse.gruppenzahl,
+              &umrisse.eintraege, &m);
+    umrisse.eintragzahl = umrisszahl;
     delete[] alle;
     delete[] teile;
-    m.geht -= (sizeof(eintrag) + sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
-    if (eintragzahl > 0) {
-        uint32_t frei = 1;
-        uint32_t gzahl = gruppenzaehlen(objknoten, 0);
-        gruppenzahl = gzahl;
-        gruppen = neuefelder<gruppe>(gzahl, &bytes);
-        gruppenrand = neuefelder<rand>(gzahl, &bytes);
-        m.merke();
-        gruppiere(objknoten, 0, gruppen, gruppenrand, 0, &frei);
-    }
-    // The binary hierarchy served the build only.
-    delete[] objknoten;
-    bytes -= binaer;
+    delete[] umrissteile;
+    m.geht -= (sizeof(eintrag) + 2 * sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
     knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
     // The cache of origins counts time in searches by schwelle. A view may hold three fifths of
@@ -529,7 +550,9 @@ suchdaten::~suchdaten() {
     delete[] gruppenrand;
     delete[] eintraege;
     delete[] immer;
-    delete[] umrisse;
+    delete[] umrisse.gruppen;
+    delete[] umrisse.gruppenrand;
+    delete[] umrisse.eintraege;
     delete[] knotenobjekte;
     for (ort& o : orte) raeume(&o);
 }

@@ -89,16 +89,18 @@ public:
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
-    // Objects with a clip plane whose own primitive has a box (Margins, 3): tested for every ray
-    // that meets their box, never left out for lying beyond the best hit.
-    struct umrissen {
-        float lo[3];
-        float hi[3];
-        rand r;
-        eintrag e;
+    // Objects whose hit may lie nearer than their box: those with a clip plane, in their own
+    // primitive's box (Margins, 3), and those whose primitive has none, in the box of the
+    // sphere of the octree node that keeps them (Margins, 11). A hierarchy of the same kind,
+    // whose every box that a ray meets is opened, never left out for lying beyond the best hit.
+    struct umrissbaum {
+        gruppe* gruppen = nullptr;
+        rand* gruppenrand = nullptr;
+        uint32_t gruppenzahl = 0;
+        eintrag* eintraege = nullptr;
+        uint32_t eintragzahl = 0;
     };
-    umrissen* umrisse = nullptr;
-    uint32_t umrisszahl = 0;
+    umrissbaum umrisse;
     size_t bytes = 0;   // memory held
     uint64_t bauten = 0;  // masks and views built
     size_t spitze = 0;  // memory held while building
@@ -345,12 +347,17 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    rounded dot product at the primitive's entry, and a line nearly parallel to the plane can
 //    then meet it anywhere between S and that entry: an object with a clip plane is tested for
 //    every ray that meets its box and never left out for lying beyond the best hit.
-//    Cylinders and cones get no box, not even one unbounded along the axis: their solver
-//    (solve_quad) answers a root for a line whose part across the axis has a square below
-//    1e-8 at any distance from the axis, and a double root whenever |b^2 - 4ac| < 1e-8, which
-//    for a cylinder admits lines up to sqrt(r^2 + 2.5e-9 / a) from the axis; so no margin
-//    holds their hits without the same test of a per ray.
-// 3a. Everything else (other primitives, boxes beyond 1e6) is tested for every ray.
+//    Cylinders and cones get no box of their own, not even one unbounded along the axis or
+//    cut to the stretch their clip planes keep: their solver (solve_quad) answers a root for a
+//    line whose part across the axis has a square below 1e-8 at any distance from the axis,
+//    and a double root whenever |b^2 - 4ac| < 1e-8, which for a cylinder admits lines up to
+//    sqrt(r^2 + 2.5e-9 / a) from the axis; such a line's hit, kept by every clip plane, may lie
+//    anywhere in the stretch across the axis. And a double cone's two crossings may lie on its
+//    two nappes, the line outside the solid between them: a clip plane that cuts the first
+//    away then puts the hit where the line meets that plane, at any distance from the axis.
+//    They have 11.
+// 3a. Everything else (in a node whose sphere is not finite, or beyond 1e6) is tested for
+//    every ray.
 // 4. A box is met in float (slabs, 1/D at most 1e30 in size). The terms above exceed what the
 //    tests reach (three times for the spheres, by what they found, many times for the rest), and
 //    pa is hundreds of times the rounding by |S|: the room that leaves holds every hit inside by
@@ -390,6 +397,11 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    hundreds of times: the box is the sphere's, grown by 0.01 (R + r) + 1e-5 (|centre| + R +
 //    r), and the ray adds pa. An ellipsoid or torus whose size is not above 1e-5 (1 + |centre|)
 //    is tested for every ray.
+// 11. Whatever its test reports, an object is found only on lines that meet the sphere of the
+//    octree node that keeps it, by the walk's test (which the search makes too): an object
+//    without a box of its own (a cylinder or cone, say) takes the box of 6 around that sphere,
+//    and the ray adds knotenpa besides pa. Such a box holds the lines, not the hits: the
+//    object is never left out for lying beyond the best hit.
 //
 // zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
 // pa + q1 * b.kehrr. sl: |S|, as ursprungweite gives it.

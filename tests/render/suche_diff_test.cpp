@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "geometry/block.h"
+#include "geometry/cone.h"
 #include "geometry/elipsoid.h"
 #include "geometry/obj.h"
 #include "geometry/torus.h"
@@ -720,6 +721,16 @@ std::string polygontext(const std::vector<vector>& p, char rolle = 'N') {
     for (vector q : p) t += genau(q);
     return t + "0\n";
 }
+// A cylinder (r > 0) or double cone (r < 0) along A to B, kept between the planes across the axis
+// at A + s0 (B - A) and A + s1 (B - A), squares of side 2 h.
+std::string zylindertext(vector A, vector B, float r, float s0, float s1, float h) {
+    vector e = B - A, n = unit(e);
+    vector u = unit(cross(n, std::fabs(n.x) < 0.9f ? vector(1, 0, 0) : vector(0, 1, 0))) * h, v = cross(n, u);
+    vector p = A + s0 * e, q = A + s1 * e;
+    return "cone\n" + objzeile('N', "0.9 0.6 0.2") + genau(A) + genau(B) + genau(r) + " 0 0\n0\n" +
+           polygontext({p - u - v, p - u + v, p + u + v, p + u - v}, 'S') +
+           polygontext({q - u - v, q + u - v, q + u + v, q - u + v}, 'S');
+}
 
 // Up to hoch, spread evenly over its last few decades.
 float logisch(Zufall& r, double hoch, double dekaden = 3) {
@@ -1082,6 +1093,40 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
         {"0.01 d + 1e-5 |centre| of the faces for blocks: lines just past their edges, near and far",
          formen(vector(-30, -30, 50), vector(30, 30, 2000), 0.02f, 5, true),
          [&](Zufall& r) { return kante(r, r.ja(0.5f) ? nahe(r) : fern(r, 1e3f, 3e4f), 1e-2); }},
+        {"node spheres' boxes for cylinders and double cones cut by clip planes: lines nearly along "
+         "their axes and their slopes, from near and far",
+         [](Zufall& r) {
+             std::string t;
+             for (int i = 0; i < 15; i++) {
+                 vector A(r.gleich(-8, 8), r.gleich(-8, 8), r.gleich(5, 30));
+                 float l = r.gleich(0.3f, 3);
+                 vector B = A + l * (r.ja(0.3f) ? vector(0, 1, 0) : r.richtung());
+                 bool kegel = r.ja(0.5f);
+                 float s0 = kegel && r.ja(0.3f) ? -0.5f : 0.3f;
+                 t += zylindertext(A, B, (kegel ? -1 : 1) * l * r.gleich(0.1f, 0.6f), s0, 1, 4 * l);
+             }
+             return t;
+         },
+         [&](Zufall& r) {
+             std::vector<cone*> k;
+             for (obj* o : objekte)
+                 if (o->typ == 9) k.push_back(static_cast<cone*>(o->geometrie));
+             cone* z = k[r.zahl() % k.size()];
+             vector a = z->achse;
+             if (z->kegel && r.ja(0.5f)) {
+                 // along the slope: turned away from the axis by the cone's half angle
+                 vector q = unit(cross(a, r.richtung()));
+                 float w = std::atan(z->radius / z->laenge);
+                 a = std::cos(w) * a + std::sin(w) * q;
+             }
+             a = unit(a + logisch(r, 1e-2, 5) * r.richtung());
+             if (r.ja(0.5f)) a = -1.0f * a;
+             // from off the solid by up to many radii, before it along the line
+             vector M = z->punkta + r.gleich(-1, 2) * z->laenge * z->achse;
+             vector Q = M + z->radius * r.gleich(0, 20) * unit(cross(z->achse, r.richtung()));
+             float weit = r.ja(0.5f) ? r.gleich(1, 10) : r.gleich(100, 3000);
+             return Strahl{Q - weit * a, a * r.gleich(0.3f, 3)};
+         }},
         {"the ray's margin for partners' boxes: spheres with a clip plane that misses the lines, lines from "
          "far off",
          [](Zufall& r) {
