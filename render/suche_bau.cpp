@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/block.h"
+#include "geometry/cone.h"
 #include "geometry/elipsoid.h"
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
@@ -407,6 +408,63 @@ bool suchbox(obj* o, bauteil* b) {
     return true;
 }
 
+// The box around the stretch of a cylinder o (of three times its radius) that its clip planes
+// keep, and around where they cross it, for rays that the guard lets by (Margins, 12); false
+// when the planes leave the stretch open, or one runs along the axis.
+bool zylinderbox(obj* o, bauteil* b) {
+    const cone* z = static_cast<const cone*>(o->geometrie);
+    if (z->kegel != 0) return false;
+    const vector A = z->punkta, a = z->achse;
+    // The reach from the world's origin (m), first without the margins, which rest on it.
+    double inf = HUGE_VAL, von = -inf, bis = inf, lo = inf, hi = -inf;
+    double r = z->radius, m = 0;
+    for (int runde = 0; runde < 2; runde++) {
+        double F = 2.5e-9 / suchdaten::WACHE + 4.8e-6 * m * m;
+        // From an origin inside, the crossing behind is reported ahead, mirrored about the
+        // origin: up to three radii from the axis.
+        double rr = 3 * (r + std::min(std::sqrt(F), F / (2 * r)));
+        double eps = 1e-6 * m;
+        von = -inf, bis = inf, lo = inf, hi = -inf;
+        for (const obj* p = o->partner; p != nullptr; p = p->partner) {
+            if (p->typ != 0 || p->rolle != 1) continue;
+            polygon* q = static_cast<polygon*>(p->geometrie);
+            vector N = q->getnormal();
+            double nn = dot(N, N);
+            if (nn == 0) continue;  // cuts nothing
+            double al = dot(a, N), mm = std::sqrt(std::fmax(0.0, nn - al * al));
+            double g0 = dot(*q->getvector(0) - A, N), w = rr * mm + eps * std::sqrt(nn);
+            // Where the plane (within its rounding) crosses the grown cylinder.
+            if (!(std::fabs(al) > 1e-3 * std::sqrt(nn))) return false;
+            lo = std::min({lo, (g0 - w) / al, (g0 + w) / al});
+            hi = std::max({hi, (g0 - w) / al, (g0 + w) / al});
+            // The kept side: s al <= g0 + w.
+            if (al > 0)
+                bis = std::min(bis, (g0 + w) / al);
+            else
+                von = std::max(von, (g0 + w) / al);
+        }
+        if (!(von > -inf && bis < inf)) return false;
+        if (von <= bis) {
+            lo = std::min(lo, von);
+            hi = std::max(hi, bis);
+        }
+        float rand = static_cast<float>(rr + eps);
+        vector e0 = A + static_cast<float>(lo) * a, e1 = A + static_cast<float>(hi) * a, R(rand, rand, rand);
+        vector l = vector(std::fmin(e0.x, e1.x), std::fmin(e0.y, e1.y), std::fmin(e0.z, e1.z)) - R;
+        vector h = vector(std::fmax(e0.x, e1.x), std::fmax(e0.y, e1.y), std::fmax(e0.z, e1.z)) + R;
+        if (!endlich(l, h)) return false;
+        // The margins take the reach a little beyond that without them, which they do not
+        // exceed (they are some 1e-2 of it at most).
+        double neu = abs(l) + abs(h);
+        if (runde == 1 && neu > m) return false;
+        m = 1.1 * neu + 0.1;
+        b->lo[0] = l.x, b->lo[1] = l.y, b->lo[2] = l.z;
+        b->hi[0] = h.x, b->hi[1] = h.y, b->hi[2] = h.z;
+    }
+    b->r = suchdaten::rand{4 / z->radius};
+    return true;
+}
+
 // Whether a partner of o may move its hit off its primitive's span: a clip plane (Margins, 3).
 bool schneidet(const obj* o) {
     for (const obj* p = o->partner; p != nullptr; p = p->partner)
@@ -487,6 +545,7 @@ suchdaten::suchdaten(tree* w) {
 
     // Objects, ranked in the walk's order.
     eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* waechterbau = neuefelder<eintrag>(zahl, &m.geht);
     eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
     uint32_t rang = 0, umrisszahl = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
@@ -497,9 +556,18 @@ suchdaten::suchdaten(tree* w) {
             if (std::max(eintragzahl, umrisszahl) >= EINTRAEGE) {
                 immerbau[immerzahl++] = alle[rang];
             } else if (!suchbox(o, &b)) {
-                // Margins, 11.
+                // Margins, 11 and 12.
                 float box[6];
                 if (knotenbox(baumknoten[i], box, &b.r)) {
+                    bauteil c;
+                    if (o->typ == 9 && zylinderbox(o, &c)) {
+                        for (int a = 0; a < 3; a++) {
+                            box[a] = std::max(box[a], c.lo[a]);
+                            box[3 + a] = std::min(box[3 + a], c.hi[a]);
+                        }
+                        groesser(&b.r, c.r);
+                        waechterbau[waechterzahl++] = alle[rang];
+                    }
                     std::copy(box, box + 3, b.lo);
                     std::copy(box + 3, box + 6, b.hi);
                     umrissteile[umrisszahl++] = b;
@@ -515,8 +583,19 @@ suchdaten::suchdaten(tree* w) {
     immer = neuefelder<eintrag>(immerzahl, &bytes);
     m.merke();
     std::copy(immerbau, immerbau + immerzahl, immer);
+    waechter = neuefelder<eintrag>(waechterzahl, &bytes);
+    waechterachsen = neuefelder<float>(3 * size_t(waechterzahl), &bytes);
+    m.merke();
+    for (uint32_t i = 0; i < waechterzahl; i++) {
+        waechter[i] = waechterbau[i];
+        vector a = static_cast<const cone*>(waechter[i].o->geometrie)->achse;
+        waechterachsen[i] = a.x;
+        waechterachsen[waechterzahl + i] = a.y;
+        waechterachsen[2 * size_t(waechterzahl) + i] = a.z;
+    }
     delete[] immerbau;
-    m.geht -= sizeof(eintrag) * (zahl > 0 ? zahl : 1);
+    delete[] waechterbau;
+    m.geht -= 2 * sizeof(eintrag) * (zahl > 0 ? zahl : 1);
     baueebene(teile, eintragzahl, alle, &gruppen, &gruppenrand, &gruppenzahl, &eintraege, &m);
     baueebene(umrissteile, umrisszahl, alle, &umrisse.gruppen, &umrisse.gruppenrand, &umrisse.gruppenzahl,
               &umrisse.eintraege, &m);
@@ -550,6 +629,8 @@ suchdaten::~suchdaten() {
     delete[] gruppenrand;
     delete[] eintraege;
     delete[] immer;
+    delete[] waechter;
+    delete[] waechterachsen;
     delete[] umrisse.gruppen;
     delete[] umrisse.gruppenrand;
     delete[] umrisse.eintraege;

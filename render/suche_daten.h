@@ -101,6 +101,13 @@ public:
         uint32_t eintragzahl = 0;
     };
     umrissbaum umrisse;
+    // Clipped cylinders whose box in umrisse holds only the rays their guard lets by (Margins,
+    // 12): per ray, those the guard stops are tested whatever their box. Their axes x, y, z,
+    // each coordinate in a row of its own.
+    eintrag* waechter = nullptr;
+    float* waechterachsen = nullptr;
+    uint32_t waechterzahl = 0;
+    static constexpr double WACHE = 1e-4;  // the guard's least a
     size_t bytes = 0;   // memory held
     uint64_t bauten = 0;  // masks and views built
     size_t spitze = 0;  // memory held while building
@@ -402,6 +409,24 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    without a box of its own (a cylinder or cone, say) takes the box of 6 around that sphere,
 //    and the ray adds knotenpa besides pa. Such a box holds the lines, not the hits: the
 //    object is never left out for lying beyond the best hit.
+// 12. A cylinder of radius r with clip planes (cone::hit_object), for a line whose square a of
+//    its part across the axis, as the test rounds it, is at least WACHE: the two crossings lie
+//    on the cylinder but for the rounding of the coefficients, which moves the line's squared
+//    distance from the axis by some 20 u L^2; a double root (|b^2 - 4ac| < 1e-8) lies at the
+//    line's nearest point to the axis, whose square exceeds r^2 by less than 2.5e-9 / a. So
+//    every crossing lies within the cylinder grown by min(sqrt(F), F / 2r), F = 2.5e-9 /
+//    WACHE + 40 u L^2 (twice the estimate), and every point reported within three times that
+//    radius: from an origin inside, the crossing behind is reported ahead, mirrored about the
+//    origin (1a), which lies outside the stretch as often as not. The hit is then the entry
+//    kept by every plane (by the sign of a rounded product, off by 1e-6 of the distances at
+//    most), or a plane's hit: the entry cut away by a plane that keeps the exit, so that the
+//    segment between them, in the cylinder of three radii, crosses that plane. The line
+//    therefore meets that cylinder between the planes, or where one crosses it: zylinderbox,
+//    the box of those, grown by 4.8e-6 m^2 / 2r, the ray adding 4 q1 / r, holds those lines,
+//    and so does its intersection with the node's box of 11. A ray whose a, worked out from D
+//    and the axis, is below WACHE + 1e-5 |D|^2 (the rotation rounds a by some 16 u |D|^2) tests
+//    the cylinder whatever its box. A double cone's crossings may lie on its two nappes,
+//    between which the line runs outside it: it has only 11.
 //
 // zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
 // pa + q1 * b.kehrr. sl: |S|, as ursprungweite gives it.

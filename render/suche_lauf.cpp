@@ -397,6 +397,19 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         }
     };
     for (uint32_t i = 0; i < b->immerzahl; i++) pruefe(b->immer[i]);
+    // The clipped cylinders whose boxes do not hold this ray's hits (Margins, 12).
+    if (b->waechterzahl > 0) {
+        const uint32_t n = b->waechterzahl;
+        const float* ax = b->waechterachsen;
+        const double dd = static_cast<double>(D.x) * D.x + static_cast<double>(D.y) * D.y +
+                          static_cast<double>(D.z) * D.z;
+        const float grenze = static_cast<float>(dd - (suchdaten::WACHE + 2e-5 * dd));
+        for (uint32_t i = 0; i < n; i++) {
+            // a = |D|^2 - (D.axis)^2 below WACHE + 1e-5 |D|^2, in float with room for its rounding
+            float p = D.x * ax[i] + D.y * ax[n + i] + D.z * ax[2 * n + i];
+            if (p * p > grenze) pruefe(b->waechter[i]);
+        }
+    }
     // A hierarchy front to back; with beste null nothing is left out for lying beyond a hit.
     auto lauf = [&](const ebene& h, const strahl& u, obj* const& beste) {
 #if defined(QUOLVE_AVX)

@@ -976,6 +976,33 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
             return t;
         };
     };
+    // Fifteen cylinders and double cones cut by two clip planes (achsen: cylinders along the
+    // world's axes alone, whose boxes fit them closely).
+    auto zylinder = [](bool achsen) {
+        return [achsen](Zufall& r) {
+            std::string t;
+            for (int i = 0; i < 15; i++) {
+                vector A(r.gleich(-8, 8), r.gleich(-8, 8), r.gleich(5, 30)), e(0, 0, 0);
+                float l = r.gleich(0.3f, 3);
+                if (achsen) {
+                    (&e.x)[r.zahl() % 3] = r.ja(0.5f) ? l : -l;
+                    t += zylindertext(A, A + e, l * r.gleich(0.1f, 0.3f), 0.3f, 1, 4 * l);
+                    continue;
+                }
+                vector B = A + l * (r.ja(0.3f) ? vector(0, 1, 0) : r.richtung());
+                bool kegel = r.ja(0.5f);
+                float s0 = kegel && r.ja(0.3f) ? -0.5f : 0.3f;
+                t += zylindertext(A, B, (kegel ? -1 : 1) * l * r.gleich(0.1f, 0.6f), s0, 1, 4 * l);
+            }
+            return t;
+        };
+    };
+    auto einzylinder = [this](Zufall& r) {
+        std::vector<cone*> k;
+        for (obj* o : objekte)
+            if (o->typ == 9) k.push_back(static_cast<cone*>(o->geometrie));
+        return k[r.zahl() % k.size()];
+    };
     const vector weg(2000, 0, 0);  // a far origin with a mask
 
     const Fall faelle[] = {
@@ -1095,23 +1122,9 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
          [&](Zufall& r) { return kante(r, r.ja(0.5f) ? nahe(r) : fern(r, 1e3f, 3e4f), 1e-2); }},
         {"node spheres' boxes for cylinders and double cones cut by clip planes: lines nearly along "
          "their axes and their slopes, from near and far",
-         [](Zufall& r) {
-             std::string t;
-             for (int i = 0; i < 15; i++) {
-                 vector A(r.gleich(-8, 8), r.gleich(-8, 8), r.gleich(5, 30));
-                 float l = r.gleich(0.3f, 3);
-                 vector B = A + l * (r.ja(0.3f) ? vector(0, 1, 0) : r.richtung());
-                 bool kegel = r.ja(0.5f);
-                 float s0 = kegel && r.ja(0.3f) ? -0.5f : 0.3f;
-                 t += zylindertext(A, B, (kegel ? -1 : 1) * l * r.gleich(0.1f, 0.6f), s0, 1, 4 * l);
-             }
-             return t;
-         },
+         zylinder(false),
          [&](Zufall& r) {
-             std::vector<cone*> k;
-             for (obj* o : objekte)
-                 if (o->typ == 9) k.push_back(static_cast<cone*>(o->geometrie));
-             cone* z = k[r.zahl() % k.size()];
+             cone* z = einzylinder(r);
              vector a = z->achse;
              if (z->kegel && r.ja(0.5f)) {
                  // along the slope: turned away from the axis by the cone's half angle
@@ -1126,6 +1139,28 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
              vector Q = M + z->radius * r.gleich(0, 20) * unit(cross(z->achse, r.richtung()));
              float weit = r.ja(0.5f) ? r.gleich(1, 10) : r.gleich(100, 3000);
              return Strahl{Q - weit * a, a * r.gleich(0.3f, 3)};
+         }},
+        {"WACHE: cylinders cut by clip planes, lines so nearly along their axes that the solver takes them "
+         "from several radii off (a linear root, or a double root at the line's nearest point)",
+         zylinder(true),
+         [&](Zufall& r) {
+             cone* z = einzylinder(r);
+             vector a = z->achse, w = unit(cross(a, r.richtung())), q = cross(a, w);
+             // X in the stretch, rho from the axis; the line through X nearly along the axis
+             float rho = z->radius * r.gleich(4, 10), weit = r.gleich(30, 3000);
+             vector X = z->punkta + r.gleich(0.35f, 0.95f) * z->laenge * a + rho * w;
+             if (r.ja(0.5f)) {
+                 // a linear root at X: from O, rho from the axis, D's part across it (rho^2 -
+                 // r^2) / 2 t rho outward, so that -c / b = t
+                 float dq = (rho * rho - z->radius * z->radius) / (2 * weit * rho);
+                 vector D = a + dq * w;
+                 return Strahl{X - weit * D, D};
+             }
+             // a double root at X: the line's nearest point to the axis, a of its part across
+             // the axis just below 2.5e-9 / (rho^2 - r^2)
+             float quer = std::sqrt(2.5e-9f / (rho * rho - z->radius * z->radius)) * r.gleich(0.5f, 1);
+             vector D = a + quer * q;
+             return Strahl{X - weit * D, D};
          }},
         {"the ray's margin for partners' boxes: spheres with a clip plane that misses the lines, lines from "
          "far off",
