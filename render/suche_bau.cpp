@@ -11,8 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/block.h"
+#include "geometry/cone.h"
+#include "geometry/elipsoid.h"
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
+#include "geometry/torus.h"
 
 namespace {
 
@@ -148,6 +152,30 @@ void nummeriere(tree* t, tree** liste, uint32_t* k) {
         if (c != nullptr) nummeriere(c, liste, k);
 }
 
+// The hierarchy over t[0..n) (alle: the entries by rank): its groups, root first, and its
+// entries in the leaves' order, into memory that stays; the binary hierarchy serves the build
+// only.
+void baueebene(bauteil* t, uint32_t n, const suchdaten::eintrag* alle, suchdaten::gruppe** gruppen,
+          suchdaten::rand** gruppenrand, uint32_t* gruppenzahl, suchdaten::eintrag** eintraege,
+          bauspeicher* m) {
+    size_t vorher = *m->bleibt;
+    suchdaten::knoten* objknoten = hierarchie(t, n, m);
+    size_t binaer = *m->bleibt - vorher;
+    *eintraege = neuefelder<suchdaten::eintrag>(n, m->bleibt);
+    m->merke();
+    for (uint32_t i = 0; i < n; i++) (*eintraege)[i] = alle[t[i].nr];
+    if (n > 0) {
+        uint32_t frei = 1;
+        *gruppenzahl = gruppenzaehlen(objknoten, 0);
+        *gruppen = neuefelder<suchdaten::gruppe>(*gruppenzahl, m->bleibt);
+        *gruppenrand = neuefelder<suchdaten::rand>(*gruppenzahl, m->bleibt);
+        m->merke();
+        gruppiere(objknoten, 0, *gruppen, *gruppenrand, 0, &frei);
+    }
+    delete[] objknoten;
+    *m->bleibt -= binaer;
+}
+
 uint32_t knotenzaehlen(const tree* t) {
     uint32_t n = 1;
     for (const tree* c : t->kinder)
@@ -156,11 +184,40 @@ uint32_t knotenzaehlen(const tree* t) {
 }
 
 
+// The box around the sphere of octree node t that holds every line the walk's test of that
+// sphere takes, less the ray's part (Margins, 6); false when it is not finite.
+bool knotenbox(const tree* t, float box[6], suchdaten::rand* r) {
+    vector q(t->radius, t->radius, t->radius);
+    vector lo = t->mitte - q, hi = t->mitte + q;
+    float l = abs(t->mitte) + t->radius;
+    float z = std::min(2e-3f * l, 1e-6f * l * l / t->radius);
+    if (!(z >= 0)) z = 2e-3f * l;
+    lo = lo - vector(z, z, z);
+    hi = hi + vector(z, z, z);
+    if (!endlich(lo, hi)) return false;
+    const float b[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    std::copy(b, b + 6, box);
+    *r = suchdaten::rand{t->radius > 1e-30f ? 1 / t->radius : 1e30f};
+    return true;
+}
+
+// The padded box of a polygon without partners (Margins, 2): false when it has none.
+bool vieleckbox(polygon* p, vector* lo, vector* hi) {
+    if (p->ebene != 0) return false;
+    p->testgrobj(lo, hi, vector(0, 0, 0), vector(0, 0, 0));
+    if (!endlich(*lo, *hi)) return false;
+    float z = 0.01f * abs(*hi - *lo) + 1e-5f * abs((*lo + *hi) * 0.5f);
+    *lo = *lo - vector(z, z, z);
+    *hi = *hi + vector(z, z, z);
+    return true;
+}
+
 // The box that holds every point the hit test of o's own primitive can report, with a margin
-// for the rounding of the hit point; false when that hit may land anywhere (unbounded,
-// solver-made). Partners are not looked at (Margins, 3).
+// for the rounding of the hit point, or the ray's origin (Margins, 1a); false when that hit may
+// land anywhere (unbounded, solver-made). Partners are not looked at (Margins, 3).
 bool suchbox(obj* o, bauteil* b) {
     vector lo, hi;
+    b->r = suchdaten::rand{0};
     if (o->typ == 1) {
         sphere* s = static_cast<sphere*>(o->geometrie);
         s->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
@@ -174,15 +231,42 @@ bool suchbox(obj* o, bauteil* b) {
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
     } else if (o->typ == 0) {
-        polygon* p = static_cast<polygon*>(o->geometrie);
-        if (p->ebene != 0) return false;
-        p->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
+        if (!vieleckbox(static_cast<polygon*>(o->geometrie), &lo, &hi)) return false;
+    } else if (o->typ == 11) {
+        // Margins, 8: the faces' boxes.
+        block* k = static_cast<block*>(o->geometrie);
+        if (k->fertig == 0) return false;
+        for (int i = 0; i < 6; i++) {
+            vector l, h;
+            if (!vieleckbox(&k->seite[i], &l, &h)) return false;
+            lo = i == 0 ? l : vector(std::fmin(lo.x, l.x), std::fmin(lo.y, l.y), std::fmin(lo.z, l.z));
+            hi = i == 0 ? h : vector(std::fmax(hi.x, h.x), std::fmax(hi.y, h.y), std::fmax(hi.z, h.z));
+        }
+    } else if (o->typ == 8) {
+        elipsoid* e = static_cast<elipsoid*>(o->geometrie);
+        vector r = e->radien;
+        float g = std::max({r.x, r.y, r.z});
+        if (!(std::min({r.x, r.y, r.z}) > 0) || !(g > 1e-5f * (1 + abs(e->mitte)))) return false;
+        e->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
         if (!endlich(lo, hi)) return false;
-        // Margins, 2.
-        float z = 0.01f * abs(hi - lo) + 1e-5f * abs((lo + hi) * 0.5f);
+        // Margins, 9.
+        float l = abs(e->mitte) + g;
+        float z = 1e-5f * l;
+        if (r.x == r.y && r.y == r.z) {
+            z += 4e-6f * l * l / g;
+            b->r = suchdaten::rand{4 / g};
+        }
         lo = lo - vector(z, z, z);
         hi = hi + vector(z, z, z);
-        b->r = suchdaten::rand{0};
+    } else if (o->typ == 10) {
+        torus* t = static_cast<torus*>(o->geometrie);
+        float g = std::fabs(t->ringradius) + std::fabs(t->rohrradius);
+        if (!(t->ringradius > 0) || !(g > 1e-5f * (1 + abs(t->mitte)))) return false;
+        // Margins, 10: the bounding sphere of radius R + r.
+        float z = g + 0.01f * g + 1e-5f * (abs(t->mitte) + g);
+        lo = t->mitte - vector(z, z, z);
+        hi = t->mitte + vector(z, z, z);
+        if (!endlich(lo, hi)) return false;
     } else {
         return false;
     }
@@ -193,6 +277,70 @@ bool suchbox(obj* o, bauteil* b) {
     b->hi[1] = hi.y;
     b->hi[2] = hi.z;
     return true;
+}
+
+// The box around the stretch of a cylinder o (of three times its radius) that its clip planes
+// keep, and around where they cross it, for rays that the guard lets by (Margins, 12); false
+// when the planes leave the stretch open, or one runs along the axis.
+bool zylinderbox(obj* o, bauteil* b) {
+    const cone* z = static_cast<const cone*>(o->geometrie);
+    if (z->kegel != 0) return false;
+    const vector A = z->punkta, a = z->achse;
+    // The reach from the world's origin (m), first without the margins, which rest on it.
+    double inf = HUGE_VAL, von = -inf, bis = inf, lo = inf, hi = -inf;
+    double r = z->radius, m = 0;
+    for (int runde = 0; runde < 2; runde++) {
+        double F = 2.5e-9 / suchdaten::WACHE + 4.8e-6 * m * m;
+        // From an origin inside, the crossing behind is reported ahead, mirrored about the
+        // origin: up to three radii from the axis.
+        double rr = 3 * (r + std::min(std::sqrt(F), F / (2 * r)));
+        double eps = 1e-6 * m;
+        von = -inf, bis = inf, lo = inf, hi = -inf;
+        for (const obj* p = o->partner; p != nullptr; p = p->partner) {
+            if (p->typ != 0 || p->rolle != 1) continue;
+            polygon* q = static_cast<polygon*>(p->geometrie);
+            vector N = q->getnormal();
+            double nn = dot(N, N);
+            if (nn == 0) continue;  // cuts nothing
+            double al = dot(a, N), mm = std::sqrt(std::fmax(0.0, nn - al * al));
+            double g0 = dot(*q->getvector(0) - A, N), w = rr * mm + eps * std::sqrt(nn);
+            // Where the plane (within its rounding) crosses the grown cylinder.
+            if (!(std::fabs(al) > 1e-3 * std::sqrt(nn))) return false;
+            lo = std::min({lo, (g0 - w) / al, (g0 + w) / al});
+            hi = std::max({hi, (g0 - w) / al, (g0 + w) / al});
+            // The kept side: s al <= g0 + w.
+            if (al > 0)
+                bis = std::min(bis, (g0 + w) / al);
+            else
+                von = std::max(von, (g0 + w) / al);
+        }
+        if (!(von > -inf && bis < inf)) return false;
+        if (von <= bis) {
+            lo = std::min(lo, von);
+            hi = std::max(hi, bis);
+        }
+        float rand = static_cast<float>(rr + eps);
+        vector e0 = A + static_cast<float>(lo) * a, e1 = A + static_cast<float>(hi) * a, R(rand, rand, rand);
+        vector l = vector(std::fmin(e0.x, e1.x), std::fmin(e0.y, e1.y), std::fmin(e0.z, e1.z)) - R;
+        vector h = vector(std::fmax(e0.x, e1.x), std::fmax(e0.y, e1.y), std::fmax(e0.z, e1.z)) + R;
+        if (!endlich(l, h)) return false;
+        // The margins take the reach a little beyond that without them, which they do not
+        // exceed (they are some 1e-2 of it at most).
+        double neu = abs(l) + abs(h);
+        if (runde == 1 && neu > m) return false;
+        m = 1.1 * neu + 0.1;
+        b->lo[0] = l.x, b->lo[1] = l.y, b->lo[2] = l.z;
+        b->hi[0] = h.x, b->hi[1] = h.y, b->hi[2] = h.z;
+    }
+    b->r = suchdaten::rand{4 / z->radius};
+    return true;
+}
+
+// Whether a partner of o may move its hit off its primitive's span: a clip plane (Margins, 3).
+bool schneidet(const obj* o) {
+    for (const obj* p = o->partner; p != nullptr; p = p->partner)
+        if (p->typ == 0 && p->rolle == 1) return true;
+    return false;
 }
 
 }  // namespace
@@ -242,19 +390,11 @@ suchdaten::suchdaten(tree* w) {
             if (k.inhalt == LEER) k.inhalt = ENDLICH;
         };
         if (t->anzahl > 0) {
-            vector r(t->radius, t->radius, t->radius);
-            vector lo = t->mitte - r, hi = t->mitte + r;
-            // Margins, 6.
-            float l = abs(t->mitte) + t->radius;
-            float z = std::min(2e-3f * l, 1e-6f * l * l / t->radius);
-            if (!(z >= 0)) z = 2e-3f * l;
-            lo = lo - vector(z, z, z);
-            hi = hi + vector(z, z, z);
-            if (endlich(lo, hi)) {
+            float box[6];
+            rand r;
+            if (knotenbox(t, box, &r)) {
                 k.eigen = ENDLICH;
-                const float box[6] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
-                float kehrr = t->radius > 1e-30f ? 1 / t->radius : 1e30f;
-                dazu(box, rand{kehrr});
+                dazu(box, r);
             } else {
                 k.eigen = OFFEN;
                 k.inhalt = OFFEN;
@@ -272,60 +412,69 @@ suchdaten::suchdaten(tree* w) {
     bytes += sizeof(suchdaten);
     bauspeicher m{&bytes};
     bauteil* teile = neuefelder<bauteil>(zahl, &m.geht);
+    bauteil* umrissteile = neuefelder<bauteil>(zahl, &m.geht);
 
     // Objects, ranked in the walk's order.
     eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
-    umrissen* umrissbau = neuefelder<umrissen>(zahl, &m.geht);
+    eintrag* waechterbau = neuefelder<eintrag>(zahl, &m.geht);
     eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
-    uint32_t rang = 0;
+    uint32_t rang = 0, umrisszahl = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
             alle[rang] = eintrag{o, i, rang};
             bauteil b;
-            if (!suchbox(o, &b)) {
+            b.nr = rang;
+            if (std::max(eintragzahl, umrisszahl) >= EINTRAEGE) {
                 immerbau[immerzahl++] = alle[rang];
-            } else if (o->partner != nullptr) {
-                umrissen& u = umrissbau[umrisszahl++];
-                std::copy(b.lo, b.lo + 3, u.lo);
-                std::copy(b.hi, b.hi + 3, u.hi);
-                u.r = b.r;
-                u.e = alle[rang];
-            } else if (eintragzahl >= EINTRAEGE) {
-                immerbau[immerzahl++] = alle[rang];
+            } else if (!suchbox(o, &b)) {
+                // Margins, 11 and 12.
+                float box[6];
+                if (knotenbox(baumknoten[i], box, &b.r)) {
+                    bauteil c;
+                    if (o->typ == 9 && zylinderbox(o, &c)) {
+                        for (int a = 0; a < 3; a++) {
+                            box[a] = std::max(box[a], c.lo[a]);
+                            box[3 + a] = std::min(box[3 + a], c.hi[a]);
+                        }
+                        groesser(&b.r, c.r);
+                        waechterbau[waechterzahl++] = alle[rang];
+                    }
+                    std::copy(box, box + 3, b.lo);
+                    std::copy(box + 3, box + 6, b.hi);
+                    umrissteile[umrisszahl++] = b;
+                } else {
+                    immerbau[immerzahl++] = alle[rang];
+                }
+            } else if (schneidet(o)) {
+                umrissteile[umrisszahl++] = b;
             } else {
-                b.nr = rang;
                 teile[eintragzahl++] = b;
             }
         }
     immer = neuefelder<eintrag>(immerzahl, &bytes);
-    umrisse = neuefelder<umrissen>(umrisszahl, &bytes);
     m.merke();
     std::copy(immerbau, immerbau + immerzahl, immer);
-    std::copy(umrissbau, umrissbau + umrisszahl, umrisse);
-    delete[] immerbau;
-    delete[] umrissbau;
-    m.geht -= (sizeof(eintrag) + sizeof(umrissen)) * (zahl > 0 ? zahl : 1);
-    size_t vorher = bytes;
-    suchdaten::knoten* objknoten = hierarchie(teile, eintragzahl, &m);
-    size_t binaer = bytes - vorher;
-    eintraege = neuefelder<eintrag>(eintragzahl, &bytes);
+    waechter = neuefelder<eintrag>(waechterzahl, &bytes);
+    waechterachsen = neuefelder<float>(3 * size_t(waechterzahl), &bytes);
     m.merke();
-    for (uint32_t i = 0; i < eintragzahl; i++) eintraege[i] = alle[teile[i].nr];
+    for (uint32_t i = 0; i < waechterzahl; i++) {
+        waechter[i] = waechterbau[i];
+        vector a = static_cast<const cone*>(waechter[i].o->geometrie)->achse;
+        waechterachsen[i] = a.x;
+        waechterachsen[waechterzahl + i] = a.y;
+        waechterachsen[2 * size_t(waechterzahl) + i] = a.z;
+    }
+    delete[] immerbau;
+    delete[] waechterbau;
+    m.geht -= 2 * sizeof(eintrag) * (zahl > 0 ? zahl : 1);
+    baueebene(teile, eintragzahl, alle, &gruppen, &gruppenrand, &gruppenzahl, &eintraege, &m);
+    baueebene(umrissteile, umrisszahl, alle, &umrisse.gruppen, &umrisse.gruppenrand, &umrisse.gruppenzahl,
+              &umrisse.eintraege, &m);
+    umrisse.eintragzahl = umrisszahl;
     delete[] alle;
     delete[] teile;
-    m.geht -= (sizeof(eintrag) + sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
-    if (eintragzahl > 0) {
-        uint32_t frei = 1;
-        uint32_t gzahl = gruppenzaehlen(objknoten, 0);
-        gruppenzahl = gzahl;
-        gruppen = neuefelder<gruppe>(gzahl, &bytes);
-        gruppenrand = neuefelder<rand>(gzahl, &bytes);
-        m.merke();
-        gruppiere(objknoten, 0, gruppen, gruppenrand, 0, &frei);
-    }
-    // The binary hierarchy served the build only.
-    delete[] objknoten;
-    bytes -= binaer;
+    delete[] umrissteile;
+    m.geht -= (sizeof(eintrag) + 2 * sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
     knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
     // The cache of origins counts time in searches by schwelle. A view may hold three fifths of
@@ -351,7 +500,11 @@ suchdaten::~suchdaten() {
     delete[] gruppenrand;
     delete[] eintraege;
     delete[] immer;
-    delete[] umrisse;
+    delete[] waechter;
+    delete[] waechterachsen;
+    delete[] umrisse.gruppen;
+    delete[] umrisse.gruppenrand;
+    delete[] umrisse.eintraege;
     delete[] knotenobjekte;
     for (ort& o : orte) raeume(&o);
 }

@@ -59,9 +59,9 @@ public:
         art inhalt;     // the subtree's
     };
     teilbaum* teilbaeume = nullptr;
-    // Objects whose hit lies within their padded box; the others are tested for every ray. Their
-    // hierarchy has up to BREITE children a node, the boxes side by side per coordinate so that
-    // one visit tests them all at once. A place not in use has NaN corners: no line meets it.
+    // Objects whose hit lies within their padded box, or no nearer than its entry (Margins, 1a,
+    // 3); the others are tested for every ray. Their hierarchy has up to BREITE children a node,
+    // the boxes side by side per coordinate so that one visit tests them all at once. A place not in use has NaN corners: no line meets it.
     static const unsigned BREITE = 8;
     struct alignas(32) gruppe {
         float lo[3][BREITE];
@@ -90,16 +90,25 @@ public:
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
-    // Objects with partners whose own primitive has a box (Margins, 3): tested for every ray that
-    // meets their box, never left out for lying beyond the best hit.
-    struct umrissen {
-        float lo[3];
-        float hi[3];
-        rand r;
-        eintrag e;
+    // Objects whose hit may lie nearer than their box: those with a clip plane, in their own
+    // primitive's box (Margins, 3), and those whose primitive has none, in the box of the
+    // sphere of the octree node that keeps them (Margins, 11). A hierarchy of the same kind,
+    // whose every box that a ray meets is opened, never left out for lying beyond the best hit.
+    struct umrissbaum {
+        gruppe* gruppen = nullptr;
+        rand* gruppenrand = nullptr;
+        uint32_t gruppenzahl = 0;
+        eintrag* eintraege = nullptr;
+        uint32_t eintragzahl = 0;
     };
-    umrissen* umrisse = nullptr;
-    uint32_t umrisszahl = 0;
+    umrissbaum umrisse;
+    // Clipped cylinders whose box in umrisse holds only the rays their guard lets by (Margins,
+    // 12): per ray, those the guard stops are tested whatever their box. Their axes x, y, z,
+    // each coordinate in a row of its own.
+    eintrag* waechter = nullptr;
+    float* waechterachsen = nullptr;
+    uint32_t waechterzahl = 0;
+    static constexpr double WACHE = 1e-4;  // the guard's least a
     // Every object's entry, by address, for the searches that ask whether one object comes
     // first; built at the first of them.
     std::vector<eintrag> ziele;
@@ -354,19 +363,31 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    (testgrobj) holds 0.001 more on every side; the point is rounded relative to its
 //    coordinates, which far off is more than that 0.001, and to |S| for a ray from far off.
 //    The box grows by 0.01 d + 1e-5 |centre|; the ray adds zugabe::pa = 2e-5 |S| to every box.
+// 1a. The curved solids report a crossing behind S mirrored ahead (O + |t| D) when S lies inside
+//    them: that point may lie outside the box, but then S lies in the box (within the rounding
+//    that the margins hold), so the line meets the box and its entry lies at or behind S, no
+//    farther than any hit: both uses of a box still hold.
 // 3. An object with partners reports its own primitive's entry, a clip plane's hit, or the exit
 //    or entry of a partner solid, and only after its own primitive's test found a hit: no line
-//    that misses the primitive's padded box (1, 2), or meets it only behind S, has a hit of the
-//    object. Its box serves that test alone and never prunes: subtracted and intersected
-//    partners keep the hit within the primitive's span by their distance comparisons, but a
-//    clip plane is judged by the sign of a rounded dot product at the primitive's entry, and a
-//    line nearly parallel to the plane can then meet it anywhere between S and that entry.
-//    Cylinders and cones get no box, not even one unbounded along the axis: their solver
-//    (solve_quad) answers a root for a line whose part across the axis has a square below
-//    1e-8 at any distance from the axis, and a double root whenever |b^2 - 4ac| < 1e-8, which
-//    for a cylinder admits lines up to sqrt(r^2 + 2.5e-9 / a) from the axis; so no margin
-//    holds their hits without the same test of a per ray.
-// 3a. Everything else (other primitives, boxes beyond 1e6) is tested for every ray.
+//    that misses the primitive's padded box (1, 2, 8 to 10), or meets it only behind S, has a
+//    hit of the object. Subtracted and intersected partners keep the hit within the primitive's
+//    span by their distance comparisons (a hole's exit strictly beyond the entry and before the
+//    exit, an intersection's entry likewise): the hit lies no nearer than the primitive's entry,
+//    and such an object is pruned as its primitive is. A clip plane is judged by the sign of a
+//    rounded dot product at the primitive's entry, and a line nearly parallel to the plane can
+//    then meet it anywhere between S and that entry: an object with a clip plane is tested for
+//    every ray that meets its box and never left out for lying beyond the best hit.
+//    Cylinders and cones get no box of their own, not even one unbounded along the axis or
+//    cut to the stretch their clip planes keep: their solver (solve_quad) answers a root for a
+//    line whose part across the axis has a square below 1e-8 at any distance from the axis,
+//    and a double root whenever |b^2 - 4ac| < 1e-8, which for a cylinder admits lines up to
+//    sqrt(r^2 + 2.5e-9 / a) from the axis; such a line's hit, kept by every clip plane, may lie
+//    anywhere in the stretch across the axis. And a double cone's two crossings may lie on its
+//    two nappes, the line outside the solid between them: a clip plane that cuts the first
+//    away then puts the hit where the line meets that plane, at any distance from the axis.
+//    They have 11.
+// 3a. Everything else (in a node whose sphere is not finite, or beyond 1e6) is tested for
+//    every ray.
 // 4. A box is met in float (slabs, 1/D at most 1e30 in size). The terms above exceed what the
 //    tests reach (three times for the spheres, by what they found, many times for the rest), and
 //    pa is hundreds of times the rounding by |S|: the room that leaves holds every hit inside by
@@ -387,7 +408,49 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    cones (sichtkegel, sichtkern: the sphere test's rounding ten times, its threshold twice). A
 //    ray's own cell is worked out in float, about 1e-7 off across a face: less than the room
 //    those margins leave.
-// 8. The primitives' margin against a ray's own start (selbstrand, geometry/sphere.h) only
+// 8. A block (block::hit_object) reports the hits of its six faces, each a polygon without
+//    partners: its box is the union of the faces' boxes of 2.
+// 9. An ellipsoid (elipsoid::hit_object) of radii below g: with unequal radii its roots come
+//    from a line carried into the axes in which it is the unit sphere, formed from the line's
+//    point nearest the centre in double, with coefficients between 1 and the square of the
+//    radii's ratio; a double root or none of a line that misses by the threshold is no hit, so
+//    a reported point is a true crossing of the line carried into its own axes by the rotation
+//    (a few u of |S| and of the centre) and rounded on the way back, a few u of its distance.
+//    Its box, the cube of half side g around the centre, grows by 1e-5 (|centre| + g), and the
+//    ray adds pa. A round one is solved as the sphere is, from float coefficients formed with
+//    a few roundings more: the box grows by 4e-6 m^2 / g besides, and the ray adds 4 q1 / g.
+// 10. A torus (torus::hit_object) of ring radius R and tube radius r: its roots come only from
+//    lines that meet its bounding sphere of radius R + r (tested in double), from a quartic
+//    formed in units near R and, when it converges, refined by Newton's method on the surface.
+//    Outside that sphere the quartic is positive, at least ((|X| - R)^2 - r^2) ((|X| + R)^2 -
+//    r^2), which 1 % of R + r beyond the sphere exceeds the rounding of its coefficients by
+//    hundreds of times: the box is the sphere's, grown by 0.01 (R + r) + 1e-5 (|centre| + R +
+//    r), and the ray adds pa. An ellipsoid or torus whose size is not above 1e-5 (1 + |centre|)
+//    is tested for every ray.
+// 11. Whatever its test reports, an object is found only on lines that meet the sphere of the
+//    octree node that keeps it, by the walk's test (which the search makes too): an object
+//    without a box of its own (a cylinder or cone, say) takes the box of 6 around that sphere,
+//    and the ray adds knotenpa besides pa. Such a box holds the lines, not the hits: the
+//    object is never left out for lying beyond the best hit.
+// 12. A cylinder of radius r with clip planes (cone::hit_object), for a line whose square a of
+//    its part across the axis, as the test rounds it, is at least WACHE: the two crossings lie
+//    on the cylinder but for the rounding of the coefficients, which moves the line's squared
+//    distance from the axis by some 20 u L^2; a double root (|b^2 - 4ac| < 1e-8) lies at the
+//    line's nearest point to the axis, whose square exceeds r^2 by less than 2.5e-9 / a. So
+//    every crossing lies within the cylinder grown by min(sqrt(F), F / 2r), F = 2.5e-9 /
+//    WACHE + 40 u L^2 (twice the estimate), and every point reported within three times that
+//    radius: from an origin inside, the crossing behind is reported ahead, mirrored about the
+//    origin (1a), which lies outside the stretch as often as not. The hit is then the entry
+//    kept by every plane (by the sign of a rounded product, off by 1e-6 of the distances at
+//    most), or a plane's hit: the entry cut away by a plane that keeps the exit, so that the
+//    segment between them, in the cylinder of three radii, crosses that plane. The line
+//    therefore meets that cylinder between the planes, or where one crosses it: zylinderbox,
+//    the box of those, grown by 4.8e-6 m^2 / 2r, the ray adding 4 q1 / r, holds those lines,
+//    and so does its intersection with the node's box of 11. A ray whose a, worked out from D
+//    and the axis, is below WACHE + 1e-5 |D|^2 (the rotation rounds a by some 16 u |D|^2) tests
+//    the cylinder whatever its box. A double cone's crossings may lie on its two nappes,
+//    between which the line runs outside it: it has only 11.
+// 13. The primitives' margin against a ray's own start (selbstrand, geometry/sphere.h) only
 //    leaves out crossings within it of S, which lie on the surface: no box depends on it.
 //
 // zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by

@@ -132,12 +132,19 @@ inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, fl
                                          : k.eigen == suchdaten::OFFEN && b->baumknoten[i]->hit_object(S, D);
 }
 
-// Groups front to back from the root: every entry of a leaf whose box the ray meets goes to
-// pruefe, unless the box's entry lies beyond the best hit (bo, bd) found so far. The stack lives
+// One hierarchy: its groups, their margins and its entries.
+struct ebene {
+    const suchdaten::gruppe* gruppen;
+    const suchdaten::rand* gruppenrand;
+    const suchdaten::eintrag* eintraege;
+};
+
+// Groups of h front to back from the root: every entry of a leaf whose box the ray meets goes
+// to pruefe, unless the box's entry lies beyond the best hit (bo, bd) found so far. The stack lives
 // here, not in the index, so that its stores cannot alias the boxes. The nearer children lie on
 // top; a group's nearest hit child goes on at once, past the stack. Ends early once halt is set.
 template <class Strahl, class Pruefe>
-inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const Strahl& v, Pruefe& pruefe,
+inline __attribute__((always_inline)) void durchlaufe(const ebene& h, const Strahl& v, Pruefe& pruefe,
                                                       obj* const& bo, const float& bd, const bool& halt) {
     // A hit in a box is no nearer than the box's entry (Margins, 5).
     uint32_t stapel[suchdaten::STAPEL];
@@ -147,12 +154,12 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
     for (;;) {
         if (suchdaten::istblatt(kind)) {
             uint32_t erster = suchdaten::blatterster(kind);
-            for (uint32_t j = erster; j < erster + suchdaten::blattzahl(kind); j++) pruefe(b->eintraege[j]);
+            for (uint32_t j = erster; j < erster + suchdaten::blattzahl(kind); j++) pruefe(h.eintraege[j]);
             if (halt) return;
         } else {
-            const suchdaten::gruppe& k = b->gruppen[kind];
+            const suchdaten::gruppe& k = h.gruppen[kind];
             alignas(32) float tein[suchdaten::BREITE];
-            unsigned treffer = gruppentreffer(v, k, b->gruppenrand[kind], tein);
+            unsigned treffer = gruppentreffer(v, k, h.gruppenrand[kind], tein);
             if (treffer != 0) {
                 unsigned i = static_cast<unsigned>(__builtin_ctz(treffer));
                 treffer &= treffer - 1;
@@ -205,9 +212,9 @@ inline __attribute__((always_inline)) void durchlaufe(const suchdaten* b, const 
 #pragma GCC push_options
 #pragma GCC target("avx")
 template <class Pruefe>
-__attribute__((noinline)) void durchlaufeavx(const suchdaten* b, const strahl& r, Pruefe& pruefe,
+__attribute__((noinline)) void durchlaufeavx(const ebene& h, const strahl& r, Pruefe& pruefe,
                                              obj* const& bo, const float& bd, const bool& halt) {
-    durchlaufe(b, bahnen<achtbahnen>(r), pruefe, bo, bd, halt);
+    durchlaufe(h, bahnen<achtbahnen>(r), pruefe, bo, bd, halt);
 }
 #pragma GCC pop_options
 
@@ -435,10 +442,35 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         halt = bo == nullptr;
     }
     for (uint32_t i = 0; i < b->immerzahl && !halt; i++) pruefe(b->immer[i]);
-    for (uint32_t i = 0; i < b->umrisszahl && !halt; i++) {
-        const suchdaten::umrissen& u = b->umrisse[i];
-        float tein;
-        if (einzelbox(r, u.lo, u.hi, 1, r.z.um(u.r), &tein)) pruefe(u.e);
+    // The clipped cylinders whose boxes do not hold this ray's hits (Margins, 12).
+    if (b->waechterzahl > 0 && !halt) {
+        const uint32_t n = b->waechterzahl;
+        const float* ax = b->waechterachsen;
+        const double dd = static_cast<double>(D.x) * D.x + static_cast<double>(D.y) * D.y +
+                          static_cast<double>(D.z) * D.z;
+        const float grenze = static_cast<float>(dd - (suchdaten::WACHE + 2e-5 * dd));
+        for (uint32_t i = 0; i < n && !halt; i++) {
+            // a = |D|^2 - (D.axis)^2 below WACHE + 1e-5 |D|^2, in float with room for its rounding
+            float p = D.x * ax[i] + D.y * ax[n + i] + D.z * ax[2 * n + i];
+            if (p * p > grenze) pruefe(b->waechter[i]);
+        }
+    }
+    // A hierarchy front to back; with beste null nothing is left out for lying beyond a hit.
+    auto lauf = [&](const ebene& h, const strahl& u, obj* const& beste) {
+#if defined(QUOLVE_AVX)
+        if (breitsuche)
+            durchlaufeavx(h, u, pruefe, beste, bd, halt);
+        else
+#endif
+            durchlaufe(h, bahnen<vierbahnen>(u), pruefe, beste, bd, halt);
+    };
+    // The objects whose hit may lie nearer than their box, whose boxes may be those of node
+    // spheres (Margins, 3 and 11): every box met.
+    if (b->umrisse.eintragzahl > 0 && !halt) {
+        strahl u = r;
+        u.z.pa += r.knotenpa;
+        obj* const keins = nullptr;
+        lauf(ebene{b->umrisse.gruppen, b->umrisse.gruppenrand, b->umrisse.eintraege}, u, keins);
     }
     // From an origin with a mask: nothing where the mask has no box, else the leaves listed
     // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
@@ -471,12 +503,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
             blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
         }
     } else if (hierarchie) {
-#if defined(QUOLVE_AVX)
-        if (breitsuche)
-            durchlaufeavx(b, r, pruefe, bo, bd, halt);
-        else
-#endif
-            durchlaufe(b, bahnen<vierbahnen>(r), pruefe, bo, bd, halt);
+        lauf(ebene{b->gruppen, b->gruppenrand, b->eintraege}, r, bo);
     }
     // A hit at an undefined distance decides by the walk's order alone: leave it to the walk.
     if (nan) return false;
@@ -524,7 +551,7 @@ const suchdaten::eintrag* suchdaten::zielvon(obj* o) {
         ziele.reserve(objektzahl);
         ziele.insert(ziele.end(), eintraege, eintraege + eintragzahl);
         ziele.insert(ziele.end(), immer, immer + immerzahl);
-        for (uint32_t i = 0; i < umrisszahl; i++) ziele.push_back(umrisse[i].e);
+        ziele.insert(ziele.end(), umrisse.eintraege, umrisse.eintraege + umrisse.eintragzahl);
         std::sort(ziele.begin(), ziele.end(),
                   [](const eintrag& x, const eintrag& y) { return x.o != y.o ? x.o < y.o : x.rang < y.rang; });
         // An object kept twice has no one place in the walk: it is searched for as any other.

@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/block.h"
+#include "geometry/cone.h"
+#include "geometry/elipsoid.h"
 #include "geometry/obj.h"
+#include "geometry/torus.h"
 #include "geometry/tree.h"
 #include "render/lamp.h"
 #include "render/ray.h"
@@ -99,8 +103,8 @@ public:
         for (int i = 0; i < 3; i++)
             stapel(vector(r.raster(-3, 3), 16.0f + 5.0f * static_cast<float>(i), r.raster(8, 12)), 2);
         // Objects with partners, which the index tests only where the line meets their own
-        // primitive's box.
-        for (int i = 0; i < 6; i++) mitpartner(static_cast<int>(r.zahl() % 4));
+        // primitive's box (or, for a cylinder, the stretch its clip planes keep).
+        for (int i = 0; i < 8; i++) mitpartner(static_cast<int>(r.zahl() % 6));
         if (fern) {
             if (r.ja(0.5f))  // a cylinder without clip planes
                 t += "cone\n" + objzeile('N', "0.7 0.7 0.7") +
@@ -122,7 +126,7 @@ public:
 
 private:
     // A level square at height y, and on it and a hair above it small flat things (searches
-    // prune by the boxes of spheres and polygons only; the other kinds are tested always):
+    // prune by the boxes of the primitives; cylinders and cones without clip planes are tested always):
     // - tiny triangles, whose boxes lie within 0.1 % of their hits from afar, in front of the
     //   square, whose box lies much nearer than its hits;
     // - stacks of small squares a hair apart, in any order of the file, and small triangles a
@@ -173,32 +177,85 @@ private:
             for (const std::string& e : teile) t += e;
         }
     }
-    // A sphere or a triangle cut by a clip plane at any slant (some nearly along the lines from
-    // the eye, which then meet the plane far from where they meet the object), a sphere less a
-    // sphere, or a sphere within another.
+    // An object of any kind with partners of any kind: clip planes at any slant (some nearly
+    // along the lines from the eye, which then meet the plane far from where they meet the
+    // object), solids subtracted or intersected (spheres, blocks, ellipsoids, tori, cylinders
+    // without clip planes), one or several, of sizes from a hundredth of the object's to many
+    // times it.
     void mitpartner(int art) {
         vector m = irgendwo();
-        float rad = r.gleich(0.3f, 1.2f);
-        vector n = art == 0 && r.ja(0.5f) ? unit(cross(m, r.richtung()) + 0.01f * r.richtung()) : r.richtung();
-        if (art == 1) {
-            vector u = r.richtung() * r.gleich(0.5f, 2), v = r.richtung() * r.gleich(0.5f, 2);
-            t += "polygon\n" + objzeile('N', "0.3 0.8 0.6") + "3\n" + punkt(m) + punkt(m + u) + punkt(m + v) +
-                 "0\n";
-        } else {
-            t += kugel(m, rad);
+        float rad = r.gleich(0.3f, 1.2f) * (r.ja(0.2f) ? r.gleich(0.01f, 0.1f) : 1.0f);
+        t += koerper(art % 6, 'N', m, rad);
+        int n = 1 + static_cast<int>(r.zahl() % 3);
+        for (int k = 0; k < n; k++) {
+            int rolle = static_cast<int>(r.zahl() % 3);  // a clip plane, a hole, an intersection
+            if (rolle == 0) {
+                vector e = art == 0 && r.ja(0.5f) ? unit(cross(m, r.richtung()) + 0.01f * r.richtung()) : r.richtung();
+                // The plane through a point near the object, a square across e.
+                vector q = m + rad * r.gleich(-0.8f, 0.8f) * e;
+                vector u = unit(cross(e, std::fabs(e.x) < 0.9f ? vector(1, 0, 0) : vector(0, 1, 0))) * 6.0f;
+                vector v = cross(e, u);
+                t += "polygon\n" + objzeile('S') + "4\n" + punkt(q - u - v) + punkt(q + u - v) +
+                     punkt(q + u + v) + punkt(q - u + v) + "0\n";
+                continue;
+            }
+            vector c = m + rad * r.gleich(0.3f, 1.2f) * r.richtung();
+            float pr = rad * (r.ja(0.2f) ? r.gleich(0.01f, 0.2f) : r.ja(0.1f) ? r.gleich(2, 20) : r.gleich(0.5f, 1.2f));
+            t += koerper(static_cast<int>(r.zahl() % 6) + (r.ja(0.3f) ? 6 : 0), rolle == 1 ? 'S' : 'D', c, pr);
         }
-        if (art <= 1) {
-            // The plane through a point near the object, a square across n.
-            vector q = m + rad * r.gleich(-0.8f, 0.8f) * n;
-            vector u = unit(cross(n, std::fabs(n.x) < 0.9f ? vector(1, 0, 0) : vector(0, 1, 0))) * 6.0f;
-            vector v = cross(n, u);
-            t += "polygon\n" + objzeile('S') + "4\n" + punkt(q - u - v) + punkt(q + u - v) + punkt(q + u + v) +
-                 punkt(q - u + v) + "0\n";
-            return;
+    }
+    // A solid of kind art around m of size s with role letter rolle: a sphere, a triangle, a
+    // block, an ellipsoid (sometimes round), a torus, a cylinder or double cone kept by two clip
+    // planes across its axis (as a main object), or (art 6 and up) a cylinder without clip planes.
+    std::string koerper(int art, char rolle, vector m, float s) {
+        const char* farbe = "0.9 0.3 0.3";
+        auto winkel = [this] { return zahl(r.gleich(0, 3)) + " " + zahl(r.gleich(0, 3)) + " " + zahl(r.gleich(0, 3)); };
+        switch (art) {
+        case 0: return "sphere\n" + objzeile(rolle, farbe) + zahl(m.x) + " " + zahl(m.y) + " " + zahl(m.z) + " " +
+                       zahl(s) + " 0 0\n0\n";
+        case 1: {
+            vector u = r.richtung() * (s * r.gleich(0.5f, 2)), v = r.richtung() * (s * r.gleich(0.5f, 2));
+            return "polygon\n" + objzeile(rolle, farbe) + "3\n" + punkt(m) + punkt(m + u) + punkt(m + v) + "0\n";
         }
-        vector c = m + rad * r.gleich(0.3f, 1.2f) * r.richtung();
-        t += "sphere\n" + objzeile(art == 2 ? 'S' : 'D', "0.9 0.3 0.3") + zahl(c.x) + " " + zahl(c.y) + " " +
-             zahl(c.z) + " " + zahl(rad * r.gleich(0.5f, 1.2f)) + " 0 0\n0\n";
+        case 2: {
+            vector e1 = r.richtung() * s, e2 = unit(cross(e1, r.richtung())) * (s * r.gleich(0.5f, 1.5f));
+            vector e3 = unit(cross(e1, e2)) * (s * r.gleich(0.5f, 1.5f)), q = m - 0.5f * (e1 + e2 + e3);
+            return "block\n" + objzeile(rolle, farbe) + punkt(q) + punkt(q + e1) + punkt(q + e1 + e2) +
+                   punkt(q + e2) + punkt(q + e3) + punkt(q + e1 + e3) + punkt(q + e1 + e2 + e3) +
+                   punkt(q + e2 + e3) + "0\n";
+        }
+        case 3: {
+            std::string radien = r.ja(0.3f) ? zahl(s) + " " + zahl(s) + " " + zahl(s)
+                                            : zahl(s * r.gleich(0.2f, 1)) + " " + zahl(s * r.gleich(0.2f, 1)) + " " +
+                                                  zahl(s * r.gleich(0.2f, 1));
+            return "elipsoid\n" + objzeile(rolle, farbe) + zahl(m.x) + " " + zahl(m.y) + " " + zahl(m.z) + " " +
+                   radien + " " + winkel() + "\n0\n";
+        }
+        case 4:
+            return "torus\n" + objzeile(rolle, farbe) + zahl(m.x) + " " + zahl(m.y) + " " + zahl(m.z) + " " +
+                   zahl(0.7f * s) + " " + zahl(s * r.gleich(0.05f, 0.3f)) + " " + winkel() + "\n0\n";
+        case 5: {
+            if (rolle != 'N') return koerper(0, rolle, m, s);
+            vector e = r.richtung() * s, a = m - 0.5f * e;
+            float rad = s * r.gleich(0.2f, 0.6f) * (r.ja(0.3f) ? -1 : 1);
+            auto ebene = [&](vector q, vector n) {
+                vector u = unit(cross(n, std::fabs(n.x) < 0.9f ? vector(1, 0, 0) : vector(0, 1, 0))) * 6.0f;
+                vector v = cross(n, u);
+                return "polygon\n" + objzeile('S') + "4\n" + punkt(q - u - v) + punkt(q + u - v) +
+                       punkt(q + u + v) + punkt(q - u + v) + "0\n";
+            };
+            // the apex of a double cone below the stretch, or within it now and then
+            float vor = rad < 0 && r.ja(0.7f) ? 0.5f : 0;
+            vector A = a - vor * e;
+            vector n = unit(e);
+            return "cone\n" + objzeile('N', "0.9 0.6 0.2") + punkt(A) + punkt(A + e) + zahl(rad) + " 0 0\n0\n" +
+                   ebene(a, -1.0f * n) + ebene(a + e, n);
+        }
+        default: {
+            vector e = r.richtung() * s;
+            return "cone\n" + objzeile(rolle, farbe) + punkt(m) + punkt(m + e) + zahl(0.5f * s) + " 0 0\n0\n";
+        }
+        }
     }
     vector irgendwo() { return vector(r.gleich(-4, 4), r.gleich(-4, 4), r.gleich(2, 12)); }
     vector gerastert() { return vector(r.raster(-4, 4), r.raster(-4, 4), r.raster(2, 12)); }
@@ -733,10 +790,33 @@ std::string kugeltext(vector m, float r) {
     return "sphere\n" + objzeile('N', "0.9 0.3 0.3") + genau(m.x) + " " + genau(m.y) + " " + genau(m.z) +
            " " + genau(r) + " 0 0\n0\n";
 }
+std::string elipsoidtext(vector m, vector radien, vector w) {
+    return "elipsoid\n" + objzeile('N', "0.5 0.8 0.8") + genau(m.x) + " " + genau(m.y) + " " + genau(m.z) + " " +
+           genau(radien.x) + " " + genau(radien.y) + " " + genau(radien.z) + " " + genau(w.x) + " " + genau(w.y) +
+           " " + genau(w.z) + "\n0\n";
+}
+std::string torustext(vector m, float ring, float rohr, vector w) {
+    return "torus\n" + objzeile('N', "0.6 0.3 0.8") + genau(m.x) + " " + genau(m.y) + " " + genau(m.z) + " " +
+           genau(ring) + " " + genau(rohr) + " " + genau(w.x) + " " + genau(w.y) + " " + genau(w.z) + "\n0\n";
+}
+std::string blocktext(vector q, vector e1, vector e2, vector e3) {
+    return "block\n" + objzeile('N', "0.8 0.8 0.2") + genau(q) + genau(q + e1) + genau(q + e1 + e2) + genau(q + e2) +
+           genau(q + e3) + genau(q + e1 + e3) + genau(q + e1 + e2 + e3) + genau(q + e2 + e3) + "0\n";
+}
 std::string polygontext(const std::vector<vector>& p, char rolle = 'N') {
     std::string t = "polygon\n" + objzeile(rolle, "0.3 0.8 0.6") + std::to_string(p.size()) + "\n";
     for (vector q : p) t += genau(q);
     return t + "0\n";
+}
+// A cylinder (r > 0) or double cone (r < 0) along A to B, kept between the planes across the axis
+// at A + s0 (B - A) and A + s1 (B - A), squares of side 2 h.
+std::string zylindertext(vector A, vector B, float r, float s0, float s1, float h) {
+    vector e = B - A, n = unit(e);
+    vector u = unit(cross(n, std::fabs(n.x) < 0.9f ? vector(1, 0, 0) : vector(0, 1, 0))) * h, v = cross(n, u);
+    vector p = A + s0 * e, q = A + s1 * e;
+    return "cone\n" + objzeile('N', "0.9 0.6 0.2") + genau(A) + genau(B) + genau(r) + " 0 0\n0\n" +
+           polygontext({p - u - v, p - u + v, p + u + v, p + u - v}, 'S') +
+           polygontext({q - u - v, q + u - v, q + u + v, q - u + v}, 'S');
 }
 
 // Up to hoch, spread evenly over its last few decades.
@@ -865,13 +945,16 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
         std::vector<polygon*> p;
         for (obj* o : objekte)
             if (o->typ == 0) p.push_back(static_cast<polygon*>(o->geometrie));
+            else if (o->typ == 11)
+                for (polygon& q : static_cast<block*>(o->geometrie)->seite) p.push_back(&q);
         polygon* q = p[r.zahl() % p.size()];
         int n = q->anzahl, i = static_cast<int>(r.zahl() % static_cast<unsigned>(n));
         vector a = q->punkt[i], b = q->punkt[(i + 1) % n], m(0, 0, 0);
         for (int j = 0; j < n; j++) m = m + (1.0f / static_cast<float>(n)) * q->punkt[j];
         vector E = r.ja(0.3f) ? a : a + r.gleich(0.05f, 0.95f) * (b - a);
         vector w = unit(E - m - dot(E - m, q->normale) * q->normale);
-        return Strahl{S, (E + logisch(r, hoch) * w - S) * r.gleich(0.3f, 3)};
+        // now and then just inside
+        return Strahl{S, (E + (r.ja(0.2f) ? -1 : 1) * logisch(r, hoch) * w - S) * r.gleich(0.3f, 3)};
     };
     // Two clusters of three small spheres at opposite corners of their box: the octree's root
     // keeps no object and has a node for each, whose spheres bound the root's box on three
@@ -920,6 +1003,92 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
                                r.gleich(rlo, rhi));
             return t;
         };
+    };
+    // The point of an ellipsoid or a torus farthest along axis a (vz 1) or against it (vz -1),
+    // worked out in its own axes.
+    auto aussen = [](obj* o, int a, float vz) {
+        vector w(0, 0, 0);
+        (&w.x)[a] = vz;
+        if (o->typ == 8) {
+            elipsoid* e = static_cast<elipsoid*>(o->geometrie);
+            rotation(&w, vector(0, 0, 0), e->drehung);
+            vector r = e->radien, q(r.x * w.x, r.y * w.y, r.z * w.z);
+            vector p(r.x * q.x, r.y * q.y, r.z * q.z);
+            p = (1 / abs(q)) * p;
+            rotationback(&p, e->drehung);
+            return e->mitte + p;
+        }
+        torus* t = static_cast<torus*>(o->geometrie);
+        rotation(&w, vector(0, 0, 0), t->drehung);
+        vector ring(w.x, 0, w.z);
+        vector p = (dot(ring, ring) > 1e-12f ? t->ringradius * unit(ring) : vector(t->ringradius, 0, 0)) +
+                   t->rohrradius * w;
+        rotationback(&p, t->drehung);
+        return t->mitte + p;
+    };
+    // A line from near B over the extreme point of an ellipsoid or torus along one of the first
+    // achsen axes, up to hoch beyond it, or as far below it, where it meets the solid by a hair.
+    auto ueberform = [&](Zufall& r, vector B, int achsen, double hoch) {
+        std::vector<obj*> k;
+        for (obj* o : objekte)
+            if (o->typ == 8 || o->typ == 10) k.push_back(o);
+        obj* o = k[r.zahl() % k.size()];
+        int a = static_cast<int>(r.zahl() % static_cast<unsigned>(achsen));
+        float vz = r.ja(0.5f) ? 1.0f : -1.0f;
+        vector P = aussen(o, a, vz);
+        Strahl x = ueber(angehoben(B, P, 0, a, vz, (r.ja(0.5f) ? 1 : -1) * logisch(r, hoch, 5)), P, a, 0);
+        if (r.ja(0.3f)) x.D = x.D * r.gleich(0.01f, 10);
+        return x;
+    };
+    // Thirty solids in the box lo..hi of sizes rlo to rhi, turned anyhow: blocks (bloecke), or
+    // ellipsoids (a third of them round) and tori.
+    auto formen = [](vector lo, vector hi, float rlo, float rhi, bool bloecke = false) {
+        return [=](Zufall& r) {
+            std::string t;
+            for (int i = 0; i < 30; i++) {
+                vector m(r.gleich(lo.x, hi.x), r.gleich(lo.y, hi.y), r.gleich(lo.z, hi.z));
+                float g = r.gleich(rlo, rhi);
+                vector w(r.gleich(0, 3), r.gleich(0, 3), r.gleich(0, 3));
+                if (bloecke) {
+                    vector e1 = r.richtung() * g, e2 = unit(cross(e1, r.richtung())) * (g * r.gleich(0.1f, 1));
+                    t += blocktext(m, e1, e2, unit(cross(e1, e2)) * (g * r.gleich(0.1f, 1)));
+                } else if (i % 3 == 0) {
+                    t += elipsoidtext(m, vector(g, g, g), w);
+                } else if (i % 3 == 1) {
+                    t += elipsoidtext(m, vector(g, g * r.gleich(0.1f, 1), g * r.gleich(0.1f, 1)), w);
+                } else {
+                    t += torustext(m, g, g * r.gleich(0.02f, 0.5f), w);
+                }
+            }
+            return t;
+        };
+    };
+    // Fifteen cylinders and double cones cut by two clip planes (achsen: cylinders along the
+    // world's axes alone, whose boxes fit them closely).
+    auto zylinder = [](bool achsen) {
+        return [achsen](Zufall& r) {
+            std::string t;
+            for (int i = 0; i < 15; i++) {
+                vector A(r.gleich(-8, 8), r.gleich(-8, 8), r.gleich(5, 30)), e(0, 0, 0);
+                float l = r.gleich(0.3f, 3);
+                if (achsen) {
+                    (&e.x)[r.zahl() % 3] = r.ja(0.5f) ? l : -l;
+                    t += zylindertext(A, A + e, l * r.gleich(0.1f, 0.3f), 0.3f, 1, 4 * l);
+                    continue;
+                }
+                vector B = A + l * (r.ja(0.3f) ? vector(0, 1, 0) : r.richtung());
+                bool kegel = r.ja(0.5f);
+                float s0 = kegel && r.ja(0.3f) ? -0.5f : 0.3f;
+                t += zylindertext(A, B, (kegel ? -1 : 1) * l * r.gleich(0.1f, 0.6f), s0, 1, 4 * l);
+            }
+            return t;
+        };
+    };
+    auto einzylinder = [this](Zufall& r) {
+        std::vector<cone*> k;
+        for (obj* o : objekte)
+            if (o->typ == 9) k.push_back(static_cast<cone*>(o->geometrie));
+        return k[r.zahl() % k.size()];
     };
     const vector weg(2000, 0, 0);  // a far origin with a mask
 
@@ -1029,6 +1198,57 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
              return Strahl{weg, s->mitte + 0.1f * s->radius * quer - weg};
          },
          weg, true},
+        {"1e-5 m for ellipsoids and tori, 4e-6 m^2 / r for round ellipsoids: far off, lines over their "
+         "extreme points from near the world's origin",
+         formen(vector(-30, -30, 500), vector(30, 30, 3000), 0.02f, 5),
+         [&](Zufall& r) { return ueberform(r, nahe(r), 2, 1e-5 * 3000); }},
+        {"the same near the world's origin, lines from far off", formen(vector(-5, -5, -5), vector(5, 5, 5), 0.05f, 2),
+         [&](Zufall& r) { return ueberform(r, fern(r, 1e3f, 3e4f), 3, 1e-3); }},
+        {"0.01 d + 1e-5 |centre| of the faces for blocks: lines just past their edges, near and far",
+         formen(vector(-30, -30, 50), vector(30, 30, 2000), 0.02f, 5, true),
+         [&](Zufall& r) { return kante(r, r.ja(0.5f) ? nahe(r) : fern(r, 1e3f, 3e4f), 1e-2); }},
+        {"node spheres' boxes for cylinders and double cones cut by clip planes: lines nearly along "
+         "their axes and their slopes, from near and far",
+         zylinder(false),
+         [&](Zufall& r) {
+             cone* z = einzylinder(r);
+             vector a = z->achse;
+             if (z->kegel && r.ja(0.5f)) {
+                 // along the slope: turned away from the axis by the cone's half angle
+                 vector q = unit(cross(a, r.richtung()));
+                 float w = std::atan(z->radius / z->laenge);
+                 a = std::cos(w) * a + std::sin(w) * q;
+             }
+             a = unit(a + logisch(r, 1e-2, 5) * r.richtung());
+             if (r.ja(0.5f)) a = -1.0f * a;
+             // from off the solid by up to many radii, before it along the line
+             vector M = z->punkta + r.gleich(-1, 2) * z->laenge * z->achse;
+             vector Q = M + z->radius * r.gleich(0, 20) * unit(cross(z->achse, r.richtung()));
+             float weit = r.ja(0.5f) ? r.gleich(1, 10) : r.gleich(100, 3000);
+             return Strahl{Q - weit * a, a * r.gleich(0.3f, 3)};
+         }},
+        {"WACHE: cylinders cut by clip planes, lines so nearly along their axes that the solver takes them "
+         "from several radii off (a linear root, or a double root at the line's nearest point)",
+         zylinder(true),
+         [&](Zufall& r) {
+             cone* z = einzylinder(r);
+             vector a = z->achse, w = unit(cross(a, r.richtung())), q = cross(a, w);
+             // X in the stretch, rho from the axis; the line through X nearly along the axis
+             float rho = z->radius * r.gleich(4, 10), weit = r.gleich(30, 3000);
+             vector X = z->punkta + r.gleich(0.35f, 0.95f) * z->laenge * a + rho * w;
+             if (r.ja(0.5f)) {
+                 // a linear root at X: from O, rho from the axis, D's part across it (rho^2 -
+                 // r^2) / 2 t rho outward, so that -c / b = t
+                 float dq = (rho * rho - z->radius * z->radius) / (2 * weit * rho);
+                 vector D = a + dq * w;
+                 return Strahl{X - weit * D, D};
+             }
+             // a double root at X: the line's nearest point to the axis, a of its part across
+             // the axis just below 2.5e-9 / (rho^2 - r^2)
+             float quer = std::sqrt(2.5e-9f / (rho * rho - z->radius * z->radius)) * r.gleich(0.5f, 1);
+             vector D = a + quer * q;
+             return Strahl{X - weit * D, D};
+         }},
         {"the ray's margin for partners' boxes: spheres with a clip plane that misses the lines, lines from "
          "far off",
          [](Zufall& r) {
