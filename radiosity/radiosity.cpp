@@ -196,6 +196,7 @@ void radios::verteile() {
         }
         if (!(max >= ABBEPS && n < abbanz && ok)) break;
     }
+    schritte = n;
     if (max < ABBEPS) std::cout << " env<eps3 = " << max << " Energie zu klein, ";
     if (n >= abbanz) std::cout << " anz>abbanz = " << n << " Max Anzahl erreicht, ";
     if (!ok) std::cout << " env>alte = " << de << " Energie wird mehr, ";
@@ -483,6 +484,14 @@ void radios::aufnehmen(const sicht& s, patchtree* sender, vector p, vector n, fl
 
 bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, vector p, vector d) {
     if (node == nullptr || weitweg(node, p, d)) return false;
+    if (sichtsparen) {
+        // A leaf hides only at a distance below dist - 0.001 as distanz() computes it, or at
+        // one that distanz() counts as 0 (|x - p| up to about 0.0031623).
+        const double D = dist - 0.001;
+        if (!(D > 0)) return false;
+        if (schichtfrei(node->lage, p, d, (D > 0.0031623 ? D : 0.0031623) * (1 + 1e-5) + 1e-9))
+            return false;
+    }
     vector x;
     if (!node->hit_in(&x, p, d)) return false;
     if (!node->blatt()) {

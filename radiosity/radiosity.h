@@ -56,11 +56,17 @@ public:
     uint16_t maxschritt;
     // The shooting loop stops once this many iterations have run.
     uint32_t abbanz = 4294967295u;
+    // Shots of the shooting loop of the last verteile.
+    uint32_t schritte = 0;
     // Gatherings of an element from a point it has gathered from before, with no element made
     // or freed since, take the receivers seen then instead of tracing them again (the results
     // are the same to the bit). Off, every gathering traces.
     bool zwischenspeicher = true;
     size_t sichtgrenze = SICHTSPEICHER;  // bytes the kept gatherings may take
+    // The self-occlusion test leaves out the elements whose layer (radiosity/schicht.h) the
+    // line misses up to the receiver's distance. Off, it goes down wherever the line meets an
+    // element (the reference the tests compare with).
+    bool sichtsparen = true;
 
     // Gives every object of the octree a fresh mesh.
     radios(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t pixskala,
