@@ -425,14 +425,13 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
 
     // Visibility through the centre, else through a corner: then the leaf is seen in part.
     vector P, N;
-    float weite;
     bool teilweise = false;
-    if (pray.show_trace(ptree, p, d, &P, &N, &weite) != o) {
+    if (!zuerst(o, p, d, &P, &N)) {
         pointlist* ecke[3] = {t->p1, t->p2, t->p3};
         int k = 0;
         for (; k < 3; k++) {
             d = unit(ecke[k]->punkt - p);
-            if (pray.show_trace(ptree, p, d, &P, &N, &weite) == o) break;
+            if (zuerst(o, p, d, &P, &N)) break;
         }
         if (k == 3) return false;
         teilweise = true;
@@ -445,6 +444,20 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
         if (scan_down(dist, l->baum, t, p, d)) return false;
     *s = sicht{t, o, x, N, d, teilweise};
     return true;
+}
+
+// The search answers o only where o's own test meets the ray. Without the statistics a search
+// that the index answers counts nothing, one left to the walk counts: then it has to run.
+bool radios::zuerst(obj* o, vector p, vector d, vector* P, vector* N) {
+    if (sichtsparen && suchstatistik) {
+        vector Q, M;
+        if (!pray.hit(o, p, d, &Q, &M)) {
+            pray.zaehle(p, d);
+            return false;
+        }
+    }
+    float weite;
+    return pray.show_trace(ptree, p, d, P, N, &weite) == o;
 }
 
 bool radios::formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,

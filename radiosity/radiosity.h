@@ -64,8 +64,9 @@ public:
     bool zwischenspeicher = true;
     size_t sichtgrenze = SICHTSPEICHER;  // bytes the kept gatherings may take
     // The self-occlusion test leaves out the elements whose layer (radiosity/schicht.h) the
-    // line misses up to the receiver's distance. Off, it goes down wherever the line meets an
-    // element (the reference the tests compare with).
+    // line misses up to the receiver's distance, and a visibility ray that does not meet the
+    // receiver's object only counts what its search would count. Off, every element the line
+    // meets is gone down into and every ray searches (the reference the tests compare with).
     bool sichtsparen = true;
 
     // Gives every object of the octree a fresh mesh.
@@ -142,6 +143,8 @@ private:
     void sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n, float winkel,
                 unsigned tiefe);
     bool sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s);
+    // Whether o is the first object along p + s*d, with the point and normal found there.
+    bool zuerst(obj* o, vector p, vector d, vector* P, vector* N);
     // Form factor of a visible leaf; true when the leaf is to be halved instead. *n becomes the
     // sender normal the form factor used.
     bool formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,

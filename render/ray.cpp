@@ -169,6 +169,8 @@ static void suchzaehler(ray* r, tree* t, vector S, vector D) {
     for (tree* k : t->kinder) suchzaehler(r, k, S, D);
 }
 
+void ray::zaehle(vector S, vector D) { suchzaehler(this, ptree, S, D); }
+
 // Each leaf shines like a lamp at its centroid with the light it received, its half-distance
 // being its radiosity.
 color ray::scan_glanz(patchtree* t, obj* q, vector P, vector D, vector N, obj* o) {

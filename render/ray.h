@@ -38,6 +38,8 @@ public:
     // The same search through the index b of the root; false, with nothing written and
     // nothing added to gespart or mehr, for a ray that the index leaves to the walk.
     bool suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis);
+    // Adds to gespart and mehr what show_trace(ptree, S, D, ...) adds, testing no object.
+    void zaehle(vector S, vector D);
     // Visible entry of o after its partner chain; P and N untouched on false.
     bool hit(obj* o, vector S, vector D, vector* P, vector* N);
     // X lies strictly on the side of polygon partner p's plane that its normal points to.
