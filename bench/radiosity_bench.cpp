@@ -1,14 +1,22 @@
 // Times the radiosity solve of the lamp-lit rooms with and without the gather cache, and prints
 // the closed box's floor brightness for three minimum element areas. Not a test: run it by hand,
-//   build/radiosity_bench [rounds]
+//   build/bench/radiosity_bench [rounds]
+// With "hallen" it solves the five 6 x 4 x 10 halls (a:0.5 d:1) for each splitting value given
+// (0 and 1 by default) and prints seconds, leaves, shooting steps and a checksum of every
+// element's area, energy and colour, which must not change with any speed-up:
+//   build/bench/radiosity_bench hallen [-a] [-r room 1-5] [-n most steps] [t ...]
+// -a solves the straightforward way, as the tests' reference does.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 
 #include "geometry/obj.h"
 #include "geometry/tree.h"
@@ -58,6 +66,111 @@ struct ergebnis {
     size_t spitze;  // most bytes the kept gatherings took
 };
 
+// FNV-1a over the bits of every element's area, energy and colour, in traversal order.
+void pruefe(uint64_t* h, uint32_t b) {
+    for (int k = 0; k < 4; k++) {
+        *h ^= (b >> (8 * k)) & 0xffu;
+        *h *= 1099511628211ull;
+    }
+}
+
+void pruefe(uint64_t* h, float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    pruefe(h, b);
+}
+
+void elemente(patchtree* t, uint64_t* h, unsigned long* blaetter) {
+    if (t == nullptr) return;
+    for (float f : {t->flaeche, t->energie, t->farbe.r, t->farbe.g, t->farbe.b}) pruefe(h, f);
+    if (t->blatt()) ++*blaetter;
+    elemente(t->teil1, h, blaetter);
+    elemente(t->teil2, h, blaetter);
+}
+
+void netze(tree* node, uint64_t* h, unsigned long* blaetter) {
+    if (node == nullptr) return;
+    for (obj* o = node->objekte; o != nullptr; o = o->naechst)
+        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+            elemente(l->baum, h, blaetter);
+    for (tree* k : node->kinder) netze(k, h, blaetter);
+}
+
+struct halle {
+    double sekunden;
+    unsigned long blaetter;
+    uint32_t schritte;
+    uint64_t summe;
+    unsigned long long tests;  // objects tested by the searches
+};
+
+halle loesehalle(const std::string& szene, int t, uint32_t bis, bool sparen) {
+    schreibe("raytrace_1", kasten::einstellungen("0.5", t));
+    schreibe("scene", szene);
+    halle e{0, 0, 0, 1469598103934665603ull, 0};
+    stumm s;
+    pwelt = new world;
+    pray.gespart = pray.mehr = 0;
+    const unsigned long long tests = objekttests;
+    {
+        radios r(0, 0, 32, 24, 1, 0, pwelt->teilen != 0, pwelt->direktlicht != 0);
+        if (bis > 0) r.abbanz = bis;
+        r.sichtsparen = sparen;
+        auto t0 = std::chrono::steady_clock::now();
+        r.verteile();
+        e.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        e.schritte = r.schritte;
+    }
+    e.tests = objekttests - tests;
+    // The search counts are printed figures too.
+    pruefe(&e.summe, pray.gespart);
+    pruefe(&e.summe, pray.mehr);
+    netze(ptree, &e.summe, &e.blaetter);
+    delete pwelt;
+    pwelt = nullptr;
+    return e;
+}
+
+int hallen(int argc, char** argv) {
+    struct {
+        const char* name;
+        std::string text;
+    } szenen[] = {{"open hall", kasten::halle(true)},
+                  {"open hall, block, sphere", kasten::halleklotzkugel(true)},
+                  {"closed hall, block, sphere", kasten::halleklotzkugel(false)},
+                  {"closed hall, curved", kasten::hallerund()},
+                  {"closed hall, mirror", kasten::hallespiegel()}};
+    int nur = 0;
+    uint32_t bis = 0;
+    bool sparen = true;
+    std::vector<int> werte;
+    for (int k = 2; k < argc; k++) {
+        std::string a = argv[k];
+        if (a == "-r" && k + 1 < argc)
+            nur = std::atoi(argv[++k]);
+        else if (a == "-a")
+            sparen = false;
+        else if (a == "-n" && k + 1 < argc)
+            bis = static_cast<uint32_t>(std::atol(argv[++k]));
+        else
+            werte.push_back(std::atoi(argv[k]));
+    }
+    if (werte.empty()) werte = {0, 1};
+    std::printf("%-28s %3s %10s %8s %8s %18s %14s\n", "hall (a:0.5 d:1)", "t", "seconds",
+                "leaves", "steps", "checksum", "object tests");
+    for (int i = 0; i < 5; i++) {
+        if (nur != 0 && nur != i + 1) continue;
+        for (int t : werte) {
+            halle e = loesehalle(szenen[i].text, t, bis, sparen);
+            std::printf("%-28s %3d %10.3f %8lu %8u %18llx %14llu\n", szenen[i].name, t,
+                        e.sekunden, e.blaetter, e.schritte,
+                        static_cast<unsigned long long>(e.summe), e.tests);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 ergebnis loese(const std::string& szene, const char* a, bool cache) {
     schreibe("raytrace_1", kasten::einstellungen(a));
     schreibe("scene", szene);
@@ -81,13 +194,20 @@ ergebnis loese(const std::string& szene, const char* a, bool cache) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runden = argc > 1 ? std::atoi(argv[1]) : 1;
-    if (runden < 1) runden = 1;
     char vorlage[] = "/tmp/radiosity_bench.XXXXXX";
     if (mkdtemp(vorlage) == nullptr || chdir(vorlage) != 0) {
         std::perror("radiosity_bench");
         return 1;
     }
+    if (argc > 1 && std::string(argv[1]) == "hallen") {
+        int r = hallen(argc, argv);
+        unlink("raytrace_1");
+        unlink("scene");
+        rmdir(vorlage);
+        return r;
+    }
+    int runden = argc > 1 ? std::atoi(argv[1]) : 1;
+    if (runden < 1) runden = 1;
 
     std::printf("closed box, light on the floor by minimum element area:\n");
     for (const char* a : {"2", "0.5", "0.125"})

@@ -72,6 +72,20 @@ uint16_t zahl16(double x) {
 
 dreieckskasten kastenvon(vector A, vector B, vector C);
 
+// Takes every leaf below t into the layer s.
+void nimmblaetter(schicht* s, const patchtree* t) {
+    if (t == nullptr) return;
+    if (t->blatt()) {
+        if (t->p1 != nullptr)
+            schichtnimm(s, t->ebene, t->p1->punkt, t->kasten.lo, t->kasten.hi, t->kasten.rand);
+        else
+            schichtnimm(s, vector(0, 0, 0), vector(0, 0, 0), t->kasten.lo, t->kasten.hi, 0);
+        return;
+    }
+    nimmblaetter(s, t->teil1);
+    nimmblaetter(s, t->teil2);
+}
+
 void faerbe(patchtree* t, color c) {
     if (t == nullptr) return;
     t->farbe = c;
@@ -138,6 +152,8 @@ patchtree::patchtree(float minflaeche, float e, patchtree* slot, patch* besitzer
     energie = flaeche * e;
     if (slot != nullptr) fputs("Fehler maketri: Zeiger nicht Null!\n", stderr);
     if (a != nullptr && b != nullptr && c != nullptr) teile();
+    schichtanfang(&lage, ebene, a != nullptr ? a->punkt : vector(0, 0, 0));
+    nimmblaetter(&lage, this);
 }
 
 patchtree::~patchtree() {
@@ -178,14 +194,21 @@ void patchtree::elem2(pointlist* a, pointlist* b, pointlist* c) {
     patchtree* alt = teil1;
     teil1 = neu<patchtree>(minA, dichte, alt, besitzer, a, M, c, normale);
     delete alt;
+    teil1->oben = this;
     alt = teil2;
     teil2 = neu<patchtree>(minA, dichte, alt, besitzer, M, b, c, normale);
     delete alt;
+    teil2->oben = this;
     bautiefe--;
 }
 
 void patchtree::teileff() {
     teilelaengste();
+    // This element and every one above it now hold the new leaves.
+    for (patchtree* t = this; t != nullptr; t = t->oben) {
+        nimmblaetter(&t->lage, teil1);
+        nimmblaetter(&t->lage, teil2);
+    }
     delete mitte;
     mitte = nullptr;
     // The halves carry their own centroids from construction.

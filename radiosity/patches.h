@@ -8,6 +8,7 @@
 
 #include "geometry/obj.h"
 #include "geometry/vect.h"
+#include "radiosity/schicht.h"
 
 class patch;
 
@@ -72,6 +73,8 @@ public:
     dreieckskasten kasten;
     vector kern;              // centroid of the vertices
     float kernweite = 0;      // squared distance of the farthest vertex from kern
+    patchtree* oben = nullptr;  // the element this one is a half of
+    schicht lage;             // holds every point the leaves below accept as inside
 
     // e is the emission per unit area; slot is the parent's child pointer this element fills.
     patchtree(float minflaeche, float e, patchtree* slot, patch* besitzer, pointlist* a,

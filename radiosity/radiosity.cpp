@@ -197,6 +197,7 @@ void radios::verteile() {
         }
         if (!(max >= ABBEPS && n < abbanz && ok)) break;
     }
+    schritte = n;
     if (max < ABBEPS) std::cout << " env<eps3 = " << max << " Energie zu klein, ";
     if (n >= abbanz) std::cout << " anz>abbanz = " << n << " Max Anzahl erreicht, ";
     if (!ok) std::cout << " env>alte = " << de << " Energie wird mehr, ";
@@ -432,14 +433,13 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
 
     // Visibility through the centre, else through a corner: then the leaf is seen in part.
     vector P, N;
-    float weite;
     bool teilweise = false;
-    if (pray.show_trace(ptree, p, d, &P, &N, &weite) != o) {
+    if (!zuerst(o, p, d, &P, &N)) {
         pointlist* ecke[3] = {t->p1, t->p2, t->p3};
         int k = 0;
         for (; k < 3; k++) {
             d = unit(ecke[k]->punkt - p);
-            if (pray.show_trace(ptree, p, d, &P, &N, &weite) == o) break;
+            if (zuerst(o, p, d, &P, &N)) break;
         }
         if (k == 3) return false;
         teilweise = true;
@@ -452,6 +452,20 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
         if (scan_down(dist, l->baum, t, p, d)) return false;
     *s = sicht{t, o, x, N, d, teilweise};
     return true;
+}
+
+// The search answers o only where o's own test meets the ray. Without the statistics a search
+// that the index answers counts nothing, one left to the walk counts: then it has to run.
+bool radios::zuerst(obj* o, vector p, vector d, vector* P, vector* N) {
+    if (sichtsparen && suchstatistik) {
+        vector Q, M;
+        if (!pray.hit(o, p, d, &Q, &M)) {
+            pray.suchzaehlen(p, d);
+            return false;
+        }
+    }
+    float weite;
+    return pray.show_trace(ptree, p, d, P, N, &weite) == o;
 }
 
 bool radios::formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,
@@ -491,6 +505,14 @@ void radios::aufnehmen(const sicht& s, patchtree* sender, vector p, vector n, fl
 
 bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, vector p, vector d) {
     if (node == nullptr || weitweg(node, p, d)) return false;
+    if (sichtsparen) {
+        // A leaf hides only at a distance below dist - 0.001 as distanz() computes it, or at
+        // one that distanz() counts as 0 (|x - p| up to about 0.0031623).
+        const double D = dist - 0.001;
+        if (!(D > 0)) return false;
+        if (schichtfrei(node->lage, p, d, (D > 0.0031623 ? D : 0.0031623) * (1 + 1e-5) + 1e-9))
+            return false;
+    }
     vector x;
     if (!node->hit_in(&x, p, d)) return false;
     if (!node->blatt()) {

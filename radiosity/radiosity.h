@@ -56,11 +56,18 @@ public:
     uint16_t maxschritt;
     // The shooting loop stops once this many iterations have run.
     uint32_t abbanz = 4294967295u;
+    // Shots of the shooting loop of the last verteile.
+    uint32_t schritte = 0;
     // Gatherings of an element from a point it has gathered from before, with no element made
     // or freed since, take the receivers seen then instead of tracing them again (the results
     // are the same to the bit). Off, every gathering traces.
     bool zwischenspeicher = true;
     size_t sichtgrenze = SICHTSPEICHER;  // bytes the kept gatherings may take
+    // The self-occlusion test leaves out the elements whose layer (radiosity/schicht.h) the
+    // line misses up to the receiver's distance, and a visibility ray that does not meet the
+    // receiver's object only counts what its search would count. Off, every element the line
+    // meets is gone down into and every ray searches (the reference the tests compare with).
+    bool sichtsparen = true;
 
     // Gives every object of the octree a fresh mesh.
     radios(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint16_t pixskala,
@@ -136,6 +143,8 @@ private:
     void sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n, float winkel,
                 unsigned tiefe);
     bool sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s);
+    // Whether o is the first object along p + s*d, with the point and normal found there.
+    bool zuerst(obj* o, vector p, vector d, vector* P, vector* N);
     // Form factor of a visible leaf; true when the leaf is to be halved instead. *n becomes the
     // sender normal the form factor used.
     bool formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,

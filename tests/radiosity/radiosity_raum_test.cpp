@@ -60,7 +60,7 @@ class Raum : public ::testing::Test {
 protected:
     // Reads the room, solves it and keeps what the solve left; the world is gone afterwards.
     Loesung loese(const std::string& szene, const std::string& a, int t, bool cache,
-                  size_t grenze = SICHTSPEICHER, size_t* spitze = nullptr) {
+                  size_t grenze = SICHTSPEICHER, size_t* spitze = nullptr, bool sparen = true) {
         TempDir dir;
         dir.write("raytrace_1", kasten::einstellungen(a, t));
         dir.write("scene", szene);
@@ -75,6 +75,7 @@ protected:
             radios r(0, 0, 32, 24, 1, 0, pwelt->teilen != 0, pwelt->direktlicht != 0);
             r.zwischenspeicher = cache;
             r.sichtgrenze = grenze;
+            r.sichtsparen = sparen;
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             r.verteile();
@@ -94,6 +95,18 @@ protected:
 
     Radiosityzustand zustand;
 };
+
+// The same messages, search counts and bits to the last one.
+void erwartegleich(const Loesung& mit, const Loesung& ohne) {
+    EXPECT_EQ(mit.out, ohne.out);
+    EXPECT_EQ(mit.err, ohne.err);
+    EXPECT_EQ(mit.gespart, ohne.gespart);
+    EXPECT_EQ(mit.mehr, ohne.mehr);
+    ASSERT_EQ(mit.bits.size(), ohne.bits.size());
+    size_t k = 0;
+    while (k < mit.bits.size() && mit.bits[k] == ohne.bits[k]) k++;
+    EXPECT_EQ(k, mit.bits.size()) << "first difference at word " << k;
+}
 
 struct Fall {
     const char* name;
@@ -125,14 +138,34 @@ TEST_F(Raum, CachedGatheringsGiveTheSameSolveToTheBit) {
         EXPECT_GT(spitze, 0u);  // something was kept
         EXPECT_LE(spitze, f.grenze);
         EXPECT_NE(ohne.out.find("Iteration beendet!\n"), std::string::npos);
-        EXPECT_EQ(mit.out, ohne.out);
-        EXPECT_EQ(mit.err, ohne.err);
-        EXPECT_EQ(mit.gespart, ohne.gespart);
-        EXPECT_EQ(mit.mehr, ohne.mehr);
-        ASSERT_EQ(mit.bits.size(), ohne.bits.size());
-        size_t k = 0;
-        while (k < mit.bits.size() && mit.bits[k] == ohne.bits[k]) k++;
-        EXPECT_EQ(k, mit.bits.size()) << "first difference at word " << k;
+        erwartegleich(mit, ohne);
+    }
+}
+
+// The self-occlusion test that leaves out the elements whose layer the line misses gives the
+// straightforward solve to the bit: the same leaves, splits, shots, messages and search counts.
+// Every kind of mesh and light, with and without splitting, small enough to split to the end.
+TEST_F(Raum, SparingSelfOcclusionGivesTheSameSolveToTheBit) {
+    const struct {
+        const char* name;
+        std::string szene;
+        const char* a;
+        int teilen;
+    } faelle[] = {
+        {"every kind", kasten::allerlei(1), "1", 0},
+        {"every kind, splitting", kasten::allerlei(0.2f), "0.04", 1},
+        {"small box with mirror, splitting", kasten::mitspiegel(0.1f), "0.05", 1},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Loesung ohne = loese(f.szene, f.a, f.teilen, true, SICHTSPEICHER, nullptr, false);
+        Loesung mit = loese(f.szene, f.a, f.teilen, true, SICHTSPEICHER, nullptr, true);
+        EXPECT_NE(ohne.out.find("Iteration beendet!\n"), std::string::npos);
+        EXPECT_EQ(ohne.err.find("Fehler"), std::string::npos);
+        if (f.teilen != 0) {
+            EXPECT_NE(ohne.err.find("teile err= "), std::string::npos);
+        }
+        erwartegleich(mit, ohne);
     }
 }
 
