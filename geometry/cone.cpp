@@ -25,6 +25,7 @@ void cone::setcone(vector A, vector B, float r, float res, float uw) {
     laenge = abs(B - A);
     if (laenge < 0.0001f) laenge = 0.0001f;
     achse = unit(B - A);
+    indieachse = drehungZ(achse);
     rquadrat = radius * radius;
     lquadrat = laenge * laenge;
 }
@@ -44,7 +45,7 @@ void cone::surfaceCol(color* c, vector p, cover* k) {
     float u = 0, v = 0;
     if (flaechig(k)) {
         vector d = verschoben(k->turbulenz, p - punkta, p - punkta);
-        rotationVZ(&d, achse);
+        indieachse.dreh(&d);
         u = winkelkoord(d.x, d.y, uwinkel, radius);
         v = kegelhoehe(d.z, laenge) / laenge;
     }
@@ -72,8 +73,8 @@ bool cone::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, v
                       vector* N2) {
     vector L = punkta - O;
     vector Dd = D;
-    rotationVZ(&L, achse);
-    rotationVZ(&Dd, achse);
+    indieachse.dreh(&L);
+    indieachse.dreh(&Dd);
     if (transp && hit_in(L)) return false;
     float a, b, c;
     if (kegel) {

@@ -23,6 +23,7 @@ public:
     vector punkta;  // apex of a cone
     vector punktb;
     vector achse;   // unit, from punkta toward punktb
+    drehungZ indieachse;  // rotationVZ about achse, set with it
     uint8_t kegel = 0;  // 0 cylinder, 1 double cone
     patch* netz = nullptr;  // radiosity mesh, owned
 
