@@ -38,8 +38,6 @@ static bool schnitt(ray* r, obj* o, vector S, vector D, vector* P, vector* N) {
         return true;
     }
     vector E = H1, NE = N1;
-    float e = distanz(H1, S);
-    float x = distanz(H2, S);
     bool weg = false, erledigt = false;
     vector Q1, M1, Q2, M2;
 
@@ -57,9 +55,12 @@ static bool schnitt(ray* r, obj* o, vector S, vector D, vector* P, vector* N) {
             if (eben) trifft(p, S, D, &Q1, &M1, &Q2, &M2);
             E = Q1;
             NE = M1;
-            e = distanz(Q1, S);
         }
     }
+    if (weg) return false;
+    // The distances only once the planes have left something.
+    float e = distanz(E, S);
+    float x = distanz(H2, S);
 
     // Subtracted solids: an entry inside one moves to its far side.
     for (obj* p = o->partner; p != nullptr && !weg && !erledigt; p = p->partner) {
