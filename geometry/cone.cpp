@@ -25,8 +25,20 @@ void cone::setcone(vector A, vector B, float r, float res, float uw) {
     laenge = abs(B - A);
     if (laenge < 0.0001f) laenge = 0.0001f;
     achse = unit(B - A);
+    indieachse = drehungZ(achse);
     rquadrat = radius * radius;
     lquadrat = laenge * laenge;
+    const double nn =
+        double(achse.x) * achse.x + double(achse.y) * achse.y + double(achse.z) * achse.z;
+    vorab.da = nn > 0.5;
+    if (vorab.da) {
+        const double w = std::sqrt(nn);
+        vorab.n[0] = achse.x / w;
+        vorab.n[1] = achse.y / w;
+        vorab.n[2] = achse.z / w;
+    }
+    vorab.k = 1 + (kegel ? double(rquadrat) / double(lquadrat) : 0.0);
+    vorab.r2 = kegel ? 0.0 : double(rquadrat);
 }
 
 // Height along the axis folded into one length: |h| less laenge while it exceeds laenge.
@@ -44,7 +56,7 @@ void cone::surfaceCol(color* c, vector p, cover* k) {
     float u = 0, v = 0;
     if (flaechig(k)) {
         vector d = verschoben(k->turbulenz, p - punkta, p - punkta);
-        rotationVZ(&d, achse);
+        indieachse.dreh(&d);
         u = winkelkoord(d.x, d.y, uwinkel, radius);
         v = kegelhoehe(d.z, laenge) / laenge;
     }
@@ -68,12 +80,34 @@ vector cone::normal(vector P) {
     return unit(v);
 }
 
+// The quadratic of hit_object worked out in double without the turn into the axis frame. Its
+// coefficients differ from the float ones by the turn's and their own rounding, some 50 u of
+// the size of their terms (u the float unit, 6e-8), which moves b^2 - 4ac by less than
+// 810 u (1 + k^2) |D|^2 ((1 + k^2) |L|^2 + r^2), k the slope; 4e-4 of that size is eight times
+// as much. A line whose a clearly exceeds the solver's threshold and whose b^2 - 4ac lies that
+// far below -1e-8 has no root in float either.
+bool cone::verfehlt(vector L, vector D) const {
+    if (!vorab.da) return false;
+    const double lx = L.x, ly = L.y, lz = L.z, dx = D.x, dy = D.y, dz = D.z;
+    const double dn = dx * vorab.n[0] + dy * vorab.n[1] + dz * vorab.n[2];
+    const double ln = lx * vorab.n[0] + ly * vorab.n[1] + lz * vorab.n[2];
+    const double dd = dx * dx + dy * dy + dz * dz, ll = lx * lx + ly * ly + lz * lz;
+    const double dl = dx * lx + dy * ly + dz * lz;
+    const double a = dd - vorab.k * dn * dn;
+    const double b = 2 * (dl - vorab.k * dn * ln);
+    const double c = ll - vorab.k * ln * ln - vorab.r2;
+    const double d = b * b - 4 * a * c;
+    return std::fabs(a) > 1e-8 + 1e-4 * vorab.k * dd &&
+           d < -(1e-8 + 4e-4 * vorab.k * dd * (vorab.k * ll + vorab.r2));
+}
+
 bool cone::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
                       vector* N2) {
     vector L = punkta - O;
+    if (verfehlt(L, D)) return false;
     vector Dd = D;
-    rotationVZ(&L, achse);
-    rotationVZ(&Dd, achse);
+    indieachse.dreh(&L);
+    indieachse.dreh(&Dd);
     if (transp && hit_in(L)) return false;
     float a, b, c;
     if (kegel) {

@@ -23,6 +23,7 @@ public:
     vector punkta;  // apex of a cone
     vector punktb;
     vector achse;   // unit, from punkta toward punktb
+    drehungZ indieachse;  // rotationVZ about achse, set with it
     uint8_t kegel = 0;  // 0 cylinder, 1 double cone
     patch* netz = nullptr;  // radiosity mesh, owned
 
@@ -52,6 +53,15 @@ public:
 
 private:
     vector normal(vector P);
+    // True when the line from the origin at -L from punkta along D has no root in hit_object.
+    bool verfehlt(vector L, vector D) const;
+    // For verfehlt, set with the axis: the unit axis in double, 1 + the squared slope, and the
+    // squared radius of a cylinder.
+    struct {
+        bool da = false;  // the axis has a length
+        double n[3] = {};
+        double k = 1, r2 = 0;
+    } vorab;
 };
 
 #endif

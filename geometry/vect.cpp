@@ -105,23 +105,21 @@ void rotationVN(vector* v, vector n) {
     v->z = m[2][0] * a.x + m[2][1] * a.y + m[2][2] * a.z;
 }
 
-void rotationVZ(vector* v, vector n) {
+drehungZ::drehungZ(vector n) {
     float h = std::sqrt(n.y * n.y + n.z * n.z);
-    vector a = *v;
     if (std::fabs(h) <= 1e-12) {
-        float s = fsign(n.x);
-        *v = vector(-s * a.z, a.y, s * a.x);
+        senkrecht = true;
+        s = fsign(n.x);
         return;
     }
     float m = abs(n);
     float hm = h * m;
-    float m00 = h / m, m01 = -n.x * n.y / hm, m02 = -n.x * n.z / hm;
-    float m10 = 0, m11 = n.z / h, m12 = -n.y / h;
-    float m20 = n.x / m, m21 = n.y / m, m22 = n.z / m;
-    v->x = m00 * a.x + m01 * a.y + m02 * a.z;
-    v->y = m10 * a.x + m11 * a.y + m12 * a.z;
-    v->z = m20 * a.x + m21 * a.y + m22 * a.z;
+    m00 = h / m, m01 = -n.x * n.y / hm, m02 = -n.x * n.z / hm;
+    m10 = 0, m11 = n.z / h, m12 = -n.y / h;
+    m20 = n.x / m, m21 = n.y / m, m22 = n.z / m;
 }
+
+void rotationVZ(vector* v, vector n) { drehungZ(n).dreh(v); }
 
 void rotation(vector* p, vector c, vector w) {
     if (w.x != 0) {

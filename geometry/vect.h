@@ -71,6 +71,24 @@ bool feq(float a, float b, float e);
 float damping(float a, float b, float c);
 void rotationVN(vector* v, vector n);
 void rotationVZ(vector* v, vector n);
+// rotationVZ about one n worked out once: dreh(v) gives what rotationVZ(v, n) gives.
+struct drehungZ {
+    bool senkrecht = false;  // n along x (or zero): a quarter turn about y
+    float s = 0;
+    float m00 = 0, m01 = 0, m02 = 0, m10 = 0, m11 = 0, m12 = 0, m20 = 0, m21 = 0, m22 = 0;
+    drehungZ() = default;
+    explicit drehungZ(vector n);
+    void dreh(vector* v) const {
+        vector a = *v;
+        if (senkrecht) {
+            *v = vector(-s * a.z, a.y, s * a.x);
+            return;
+        }
+        v->x = m00 * a.x + m01 * a.y + m02 * a.z;
+        v->y = m10 * a.x + m11 * a.y + m12 * a.z;
+        v->z = m20 * a.x + m21 * a.y + m22 * a.z;
+    }
+};
 void rotation(vector* p, vector c, vector w);
 int solve_quad(float a, float b, float c, float* x1, float* x2);
 bool test_gleich(vector A, vector B);

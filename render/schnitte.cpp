@@ -38,24 +38,29 @@ static bool schnitt(ray* r, obj* o, vector S, vector D, vector* P, vector* N) {
         return true;
     }
     vector E = H1, NE = N1;
-    float e = distanz(H1, S);
-    float x = distanz(H2, S);
     bool weg = false, erledigt = false;
     vector Q1, M1, Q2, M2;
 
     // Clip planes, judged on the object's own entry and exit.
     for (obj* p = o->partner; p != nullptr && !weg; p = p->partner) {
-        if (p->typ != 0 || p->rolle != 1 || !trifft(p, S, D, &Q1, &M1, &Q2, &M2)) continue;
+        if (p->typ != 0 || p->rolle != 1) continue;
+        // An unbounded plane meets every line: where, matters only when the entry moves to it.
+        bool eben = static_cast<polygon*>(p->geometrie)->ebene == 1;
+        if (!eben && !trifft(p, S, D, &Q1, &M1, &Q2, &M2)) continue;
         bool a = r->testebene(p, H1);
         bool b = r->testebene(p, H2);
         if (a && b) {
             weg = true;
         } else if (a) {
+            if (eben) trifft(p, S, D, &Q1, &M1, &Q2, &M2);
             E = Q1;
             NE = M1;
-            e = distanz(Q1, S);
         }
     }
+    if (weg) return false;
+    // The distances only once the planes have left something.
+    float e = distanz(E, S);
+    float x = distanz(H2, S);
 
     // Subtracted solids: an entry inside one moves to its far side.
     for (obj* p = o->partner; p != nullptr && !weg && !erledigt; p = p->partner) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
+#include "geometry/sphere.h"
 #include "support/geomtest.h"
 #include "support/netztest.h"
 
@@ -243,4 +245,83 @@ TEST(Cone, ShortAxesGiveTheSameCone) {
         EXPECT_LE(falsch, 2) << lang;
         EXPECT_GT(getroffen, 300) << lang;
     }
+}
+
+namespace {
+
+// hit_object as it reads without the early miss: the turn into the axis frame per ray and the
+// float quadratic.
+bool vollerTest(const cone& k, vector O, vector D, vector* P1, vector* P2) {
+    vector L = k.punkta - O, Dd = D;
+    rotationVZ(&L, k.achse);
+    rotationVZ(&Dd, k.achse);
+    float a, b, c;
+    if (k.kegel) {
+        a = (k.lquadrat * (Dd.x * Dd.x + Dd.y * Dd.y) - k.rquadrat * (Dd.z * Dd.z)) / k.lquadrat;
+        b = 2 * (k.lquadrat * (Dd.x * L.x + Dd.y * L.y) - k.rquadrat * Dd.z * L.z) / k.lquadrat;
+        c = (k.lquadrat * (L.x * L.x + L.y * L.y) - k.rquadrat * (L.z * L.z)) / k.lquadrat;
+    } else {
+        a = Dd.x * Dd.x + Dd.y * Dd.y;
+        b = 2 * (Dd.x * L.x + Dd.y * L.y);
+        c = L.x * L.x + L.y * L.y - k.rquadrat;
+    }
+    float t1 = 0, t2 = 0;
+    int n = solve_quad(a, b, c, &t1, &t2);
+    if (n == 0 || (t1 > -SELBST && (n == 1 || t2 > -SELBST))) return false;
+    *P1 = O + std::fabs(t1) * D;
+    *P2 = n == 2 ? O + std::fabs(t2) * D : *P1;
+    return true;
+}
+
+}  // namespace
+
+// The early miss answers only for lines the full solve misses too: lines grazing the surface
+// by little, nearly along the axis, from far off, about axes along x and nearly so, for
+// cylinders and double cones of every size.
+TEST(Cone, EarlyMissAgreesWithTheFullSolve) {
+    std::mt19937 zufall(4711);
+    auto gleich = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(zufall); };
+    auto richtung = [&]() {
+        vector v(float(gleich(-1, 1)), float(gleich(-1, 1)), float(gleich(-1, 1)));
+        return abs(v) > 0.01f ? unit(v) : vector(0, 0, 1);
+    };
+    const float abstaende[] = {0, 1e-7f, -1e-7f, 1e-5f, -1e-5f, 1e-3f, -1e-3f, 0.1f, 3};
+    int treffer = 0, fehl = 0;
+    for (int i = 0; i < 40000; i++) {
+        vector achse = i % 5 == 0 ? vector(i % 2 ? -1 : 1, 0, 0)
+                       : i % 5 == 1 ? unit(vector(1, float(gleich(-1e-6, 1e-6)), float(gleich(-1e-6, 1e-6))))
+                                    : richtung();
+        float lang = float(std::pow(10.0, gleich(-2, 3)));
+        float r = float(std::pow(10.0, gleich(-3, 3)));
+        vector A = float(std::pow(10.0, gleich(-1, 4))) * richtung();
+        bool kegel = i % 2 == 0;
+        cone k;
+        k.setcone(A, A + lang * achse, kegel ? -r : r, 0, 0);
+        // A point on the surface, moved off it across the axis, and a line through it.
+        float h = float(gleich(-2, 2)) * lang;
+        vector quer = unit(cross(k.achse, richtung()));
+        float rh = kegel ? r * std::fabs(h) / k.laenge : r;
+        vector X = A + h * k.achse + (rh * (1 + abstaende[i % 9]) + abstaende[(i / 9) % 9]) * quer;
+        vector D;
+        switch (i / 81 % 3) {
+        case 0: D = richtung(); break;
+        case 1: D = unit(k.achse + float(std::pow(10.0, gleich(-7, -1))) * richtung()); break;
+        default: D = unit(cross(quer, k.achse) + float(gleich(-1e-3, 1e-3)) * richtung()); break;
+        }
+        vector O = X - float(std::pow(10.0, gleich(-1, 4))) * D;
+        vector P1, N1, P2, N2, R1, R2;
+        bool voll = vollerTest(k, O, D, &R1, &R2);
+        bool ist = k.hit_object(O, D, false, &P1, &N1, &P2, &N2);
+        ASSERT_EQ(ist, voll) << i;
+        if (voll) {
+            EXPECT_TRUE(P1.x == R1.x && P1.y == R1.y && P1.z == R1.z && P2.x == R2.x &&
+                        P2.y == R2.y && P2.z == R2.z)
+                << i;
+            treffer++;
+        } else {
+            fehl++;
+        }
+    }
+    EXPECT_GT(treffer, 4000);
+    EXPECT_GT(fehl, 4000);
 }

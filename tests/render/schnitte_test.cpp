@@ -73,6 +73,35 @@ TEST(Schnitte, LastPlaneInChainOrderGivesTheEntry) {
     expectNah(e.p, 0, 0, -1.5f);
 }
 
+// Unbounded planes (as the scene file makes every clip polygon): the entry moves onto the plane
+// that cuts it away and keeps the exit, and the point and normal are that plane's.
+TEST(Schnitte, UnboundedClipPlanes) {
+    struct Fall {
+        float z;        // the plane z = z, removing the side toward +z (nachplus) or -z
+        bool nachplus;
+        bool ok;
+        float pz, nz;   // the hit and its normal's z
+    } faelle[] = {
+        {-1, false, true, -1, -1},   // entry cut away, exit kept: the plane's point
+        {1, false, true, 1, -1},     // likewise, beyond the centre
+        {-3, true, false, 0, 0},     // both cut away
+        {1, true, true, -2, -1},     // only the exit cut away: the sphere's own entry
+        {3, true, true, -2, -1},     // neither
+    };
+    for (const Fall& f : faelle) {
+        auto o = hauptkugel();
+        obj* e = ebenez(nullptr, f.z, f.nachplus, 1, Material{}, 1);
+        static_cast<polygon*>(e->geometrie)->ebene = 1;
+        o->sobj(e);
+        Ergebnis t = schiesse(o.get());
+        EXPECT_EQ(t.ok, f.ok) << f.z;
+        if (t.ok && f.ok) {
+            expectNah(t.p, 0, 0, f.pz);
+            EXPECT_NEAR(t.n.z, f.nz, 1e-5f) << f.z;
+        }
+    }
+}
+
 TEST(Schnitte, SubtractedSolids) {
     struct Loch {
         vector c;
