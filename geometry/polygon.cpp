@@ -257,7 +257,11 @@ bool polygon::winkelsumme(vector X) const {
 // the vertices by g along an axis lies beyond a line of the plane by at least g less the
 // distances of X and the vertices from the plane (|z| + eben), and the vertices lie within r of
 // X, r at most the sum over the axes of the farther box face's distance: that is answered first.
-int polygon::vorentscheid(vector X) const {
+// The work of vorentscheid for a figure of N vertices (0: of as many as it has); with N fixed
+// the loops unroll and the next vertex needs no remainder.
+template <int N>
+static int vorentscheidmit(const vector* punkt, int zahl, vector normale, float eben, vector X) {
+    const int anzahl = N > 0 ? N : zahl;
     const double n[3] = {normale.x, normale.y, normale.z};
     vector lo = punkt[0], hi = punkt[0];
     for (int i = 1; i < anzahl; i++) {
@@ -295,7 +299,7 @@ int polygon::vorentscheid(vector X) const {
     bool innen = true;
     for (int i = 0; i < anzahl; i++) {
         const double* a = q[i];
-        const double* b = q[(i + 1) % anzahl];
+        const double* b = q[i + 1 < anzahl ? i + 1 : 0];
         double e = (a[1] * b[2] - a[2] * b[1]) * n[0] + (a[2] * b[0] - a[0] * b[2]) * n[1] +
                    (a[0] * b[1] - a[1] * b[0]) * n[2];
         if (e < 0) {
@@ -304,11 +308,17 @@ int polygon::vorentscheid(vector X) const {
                         (b[2] - a[2]) * (b[2] - a[2]);
             if (e * e >= 2.5e-5 * l2 * weit) return -1;
             innen = false;
-        } else if (e * e < 4e-4 * r2[i] * r2[(i + 1) % anzahl]) {
+        } else if (e * e < 4e-4 * r2[i] * r2[i + 1 < anzahl ? i + 1 : 0]) {
             innen = false;
         }
     }
     return innen ? 1 : 0;
+}
+
+int polygon::vorentscheid(vector X) const {
+    if (anzahl == 3) return vorentscheidmit<3>(punkt, 3, normale, eben, X);
+    if (anzahl == 4) return vorentscheidmit<4>(punkt, 4, normale, eben, X);
+    return vorentscheidmit<0>(punkt, anzahl, normale, eben, X);
 }
 
 // Whether vorentscheid may answer: every turn of the figure seen along its normal positive, by

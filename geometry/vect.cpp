@@ -18,19 +18,6 @@ bool speicherreicht(unsigned long long anzahl, unsigned long long groesse, unsig
     return bytes <= gesamt;
 }
 
-vector unit(vector v) {
-    float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (std::fabs(l) > 1e-8) {
-        float inv = 1.0f / l;
-        return v * inv;
-    }
-    return vector(0, 0, 0);
-}
-
-static float clampTop(float c) { return (c > 1.0f || std::isnan(c)) ? 1.0f : c; }
-
-color::color(float ar, float ag, float ab) : r(clampTop(ar)), g(clampTop(ag)), b(clampTop(ab)) {}
-
 uint8_t colorbyte(float channel) {
     double v = static_cast<double>(channel) * 255.0;
     // Outside the 64-bit range (or NaN) the conversion would be undefined; the hardware answers

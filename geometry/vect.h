@@ -2,6 +2,7 @@
 #ifndef QUOLVE_GEOMETRY_VECT_H
 #define QUOLVE_GEOMETRY_VECT_H
 
+#include <cmath>
 #include <cstdint>
 
 // A point, a direction or a triple of rotation angles.
@@ -36,14 +37,24 @@ constexpr unsigned long long kleinblock(unsigned long long n) {
 }
 
 // The one normalisation: zero vector when the length is not above 1e-8.
-vector unit(vector v);
+inline vector unit(vector v) {
+    float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (std::fabs(l) > 1e-8) {
+        float inv = 1.0f / l;
+        return v * inv;
+    }
+    return vector(0, 0, 0);
+}
 
 // A colour, nominally 0..1 per channel. Only the three-float constructor clamps (from above,
 // NaN included); plain member assignment and products do not.
 struct color {
     float r = 0, g = 0, b = 0;
     color() = default;
-    color(float ar, float ag, float ab);
+    color(float ar, float ag, float ab) : r(oben(ar)), g(oben(ag)), b(oben(ab)) {}
+
+private:
+    static float oben(float c) { return (c > 1.0f || std::isnan(c)) ? 1.0f : c; }
 };
 
 inline color operator+(color a, color b) { color c; c.r = a.r + b.r; c.g = a.g + b.g; c.b = a.b + b.b; return c; }

@@ -15,19 +15,22 @@
 
 namespace {
 
-// The cells on face f of the lines from S through box lo..hi (worked in double, where the
-// figures are as good as exact), as a range of columns and rows; false when none. A ray's own
-// cell is worked in float: the boxes' room covers that (Margins, 7).
-bool flecken(const double* lo, const double* hi, const double* S, int m, double vz, uint32_t seite,
-             uint32_t* spalten, uint32_t* zeilen) {
-    int a1 = (m + 1) % 3, a2 = (m + 2) % 3;
-    // Distance from S to the box.
+// Distance from S to box lo..hi.
+double boxabstand(const double* lo, const double* hi, const double* S) {
     double abstand = 0;
     for (int a = 0; a < 3; a++) {
         double x = std::max({lo[a] - S[a], S[a] - hi[a], 0.0});
         abstand += x * x;
     }
-    abstand = std::sqrt(abstand);
+    return std::sqrt(abstand);
+}
+
+// The cells on face f of the lines from S through box lo..hi at distance abstand from S
+// (worked in double, where the figures are as good as exact), as a range of columns and rows;
+// false when none. A ray's own cell is worked in float: the boxes' room covers that (Margins, 7).
+bool flecken(const double* lo, const double* hi, const double* S, double abstand, int m, double vz,
+             uint32_t seite, uint32_t* spalten, uint32_t* zeilen) {
+    int a1 = (m + 1) % 3, a2 = (m + 2) % 3;
     // Along the face's axis the box reaches from wlo to whi ahead of S.
     double wlo = vz > 0 ? lo[m] - S[m] : S[m] - hi[m];
     double whi = vz > 0 ? hi[m] - S[m] : S[m] - lo[m];
@@ -164,9 +167,10 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
                     hi[a] = static_cast<double>(gr.hi[a][j]) + p;
                 }
                 if (erstmals) {
+                    const double abstand = boxabstand(lo, hi, so);
                     for (int f = 0; f < 6; f++) {
                         fleck x;
-                        x.da = flecken(lo, hi, so, f / 2, f % 2 ? -1.0 : 1.0, seite, x.sp, x.ze);
+                        x.da = flecken(lo, hi, so, abstand, f / 2, f % 2 ? -1.0 : 1.0, seite, x.sp, x.ze);
                         flecke.push_back(x);
                     }
                 }
