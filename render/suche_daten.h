@@ -431,7 +431,8 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    octree node that keeps it, by the walk's test (which the search makes too): an object
 //    without a box of its own (a cylinder or cone, say) takes the box of 6 around that sphere,
 //    and the ray adds knotenpa besides pa. Such a box holds the lines, not the hits: the
-//    object is never left out for lying beyond the best hit.
+//    object is never left out for lying beyond the best hit, and as the walk's test takes the
+//    whole line, the sphere may lie behind S: such boxes are met on the whole line.
 // 12. A cylinder of radius r with clip planes (cone::hit_object), for a line whose square a of
 //    its part across the axis, as the test rounds it, is at least WACHE: the two crossings lie
 //    on the cylinder but for the rounding of the coefficients, which moves the line's squared

@@ -31,6 +31,9 @@ struct strahl {
     float laenge;   // |D|
     zugabe z;        // the margins the origin adds to the object boxes
     float knotenpa;  // in place of z.pa for the boxes of the node spheres
+    // The least exit parameter of a box the ray meets: 0, or -inf to take every box on the
+    // whole line, as the walk's test of a node's sphere does.
+    float ab;
 };
 
 // The ray as the group test takes it, every figure in all lanes of V, a vector of L floats
@@ -42,7 +45,8 @@ struct bahnen {
     int nah[3], fern[3];
     float laenge;
     zugabe z;
-    explicit bahnen(const strahl& r) : laenge(r.laenge), z(r.z) {
+    V ab;
+    explicit bahnen(const strahl& r) : laenge(r.laenge), z(r.z), ab(V{} + r.ab) {
         for (int a = 0; a < 3; a++) {
             s[a] = V{} + r.s[a];
             kehr[a] = V{} + r.kehr[a];
@@ -103,7 +107,7 @@ inline __attribute__((always_inline)) unsigned gruppentreffer(const bahnen<V>& v
             t1 = a == 0 ? o : (t1 < o ? t1 : o);
         }
         std::memcpy(tein + l, &t0, sizeof t0);
-        auto ja = (t0 <= t1) & (t1 >= 0);
+        auto ja = (t0 <= t1) & (t1 >= v.ab);
         for (int i = 0; i < L; i++) treffer |= (static_cast<unsigned>(ja[i]) & 1u) << (l + i);
     }
     return treffer;
@@ -354,6 +358,7 @@ strahl bereite(suchdaten* b, vector S, vector D, float a) {
     r.z = zugabevon(sl);
     // Margins, 6.
     r.knotenpa = 2e-4f / r.laenge;
+    r.ab = 0;
     if (++b->stempel == 0) {
         std::fill(b->marke, b->marke + b->knotenzahl, 0u);
         std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
@@ -469,6 +474,9 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     if (b->umrisse.eintragzahl > 0 && !halt) {
         strahl u = r;
         u.z.pa += r.knotenpa;
+        // A node's sphere may lie wholly behind S and still let the walk find the object ahead
+        // (Margins, 11): the whole line.
+        u.ab = -HUGE_VALF;
         obj* const keins = nullptr;
         lauf(ebene{b->umrisse.gruppen, b->umrisse.gruppenrand, b->umrisse.eintraege}, u, keins);
     }

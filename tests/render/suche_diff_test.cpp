@@ -655,7 +655,12 @@ TEST_F(Suchdiff, ManyRaysFromPointsOnSurfaces) {
 // Rays from the faces and corners of the objects' and the octree nodes' boxes, along the axes and
 // parallel to the faces; some corners send many.
 TEST_F(Suchdiff, RaysFromBoxFacesAndCornersAlongAndParallelToThem) {
-    for (unsigned s = 1; s <= SZENEN; s++) {
+    std::vector<unsigned> samen;
+    for (unsigned s = 1; s <= SZENEN; s++) samen.push_back(s);
+    // Found by longer runs: a clipped double cone met on a clip plane ahead of S, the sphere of
+    // its octree node wholly behind S.
+    samen.push_back(1091);
+    for (unsigned s : samen) {
         szene(s + 200, s % 2 == 0);
         if (HasFatalFailure()) return;
         Zufall r(s + 200);
