@@ -279,6 +279,39 @@ bool suchbox(obj* o, bauteil* b) {
     return true;
 }
 
+// A clip plane p of an object about the axis through A along a: its normal's square, part
+// along the axis and length across it, and its offset from A along the normal; false for a
+// partner of another kind, or a plane that cuts nothing.
+bool schnittebene(const obj* p, vector A, vector a, double* nn, double* al, double* mm, double* g0) {
+    if (p->typ != 0 || p->rolle != 1) return false;
+    polygon* q = static_cast<polygon*>(p->geometrie);
+    vector N = q->getnormal();
+    *nn = dot(N, N);
+    if (*nn == 0) return false;
+    *al = dot(a, N);
+    *mm = std::sqrt(std::fmax(0.0, *nn - *al * *al));
+    *g0 = dot(*q->getvector(0) - A, N);
+    return true;
+}
+
+// The box of the axis stretch lo to hi from A along a, grown by rand on every side, into b. The
+// margins rest on the reach m, first worked out without them (runde 0); the reach they take is a
+// little beyond that, which they do not exceed (they are some 1e-2 of it at most): false on the
+// second round when it does, or when the box is not finite.
+bool streckenbox(vector A, vector a, double lo, double hi, double rand, int runde, double* m, bauteil* b) {
+    float r = static_cast<float>(rand);
+    vector e0 = A + static_cast<float>(lo) * a, e1 = A + static_cast<float>(hi) * a, R(r, r, r);
+    vector l = vector(std::fmin(e0.x, e1.x), std::fmin(e0.y, e1.y), std::fmin(e0.z, e1.z)) - R;
+    vector h = vector(std::fmax(e0.x, e1.x), std::fmax(e0.y, e1.y), std::fmax(e0.z, e1.z)) + R;
+    if (!endlich(l, h)) return false;
+    double neu = abs(l) + abs(h);
+    if (runde == 1 && neu > *m) return false;
+    *m = 1.1 * neu + 0.1;
+    b->lo[0] = l.x, b->lo[1] = l.y, b->lo[2] = l.z;
+    b->hi[0] = h.x, b->hi[1] = h.y, b->hi[2] = h.z;
+    return true;
+}
+
 // The box around the stretch of a cylinder o (of three times its radius) that its clip planes
 // keep, and around where they cross it, for rays that the guard lets by (Margins, 12); false
 // when the planes leave the stretch open, or one runs along the axis.
@@ -297,13 +330,9 @@ bool zylinderbox(obj* o, bauteil* b) {
         double eps = 1e-6 * m;
         von = -inf, bis = inf, lo = inf, hi = -inf;
         for (const obj* p = o->partner; p != nullptr; p = p->partner) {
-            if (p->typ != 0 || p->rolle != 1) continue;
-            polygon* q = static_cast<polygon*>(p->geometrie);
-            vector N = q->getnormal();
-            double nn = dot(N, N);
-            if (nn == 0) continue;  // cuts nothing
-            double al = dot(a, N), mm = std::sqrt(std::fmax(0.0, nn - al * al));
-            double g0 = dot(*q->getvector(0) - A, N), w = rr * mm + eps * std::sqrt(nn);
+            double nn, al, mm, g0;
+            if (!schnittebene(p, A, a, &nn, &al, &mm, &g0)) continue;
+            double w = rr * mm + eps * std::sqrt(nn);
             // Where the plane (within its rounding) crosses the grown cylinder.
             if (!(std::fabs(al) > 1e-3 * std::sqrt(nn))) return false;
             lo = std::min({lo, (g0 - w) / al, (g0 + w) / al});
@@ -319,20 +348,61 @@ bool zylinderbox(obj* o, bauteil* b) {
             lo = std::min(lo, von);
             hi = std::max(hi, bis);
         }
-        float rand = static_cast<float>(rr + eps);
-        vector e0 = A + static_cast<float>(lo) * a, e1 = A + static_cast<float>(hi) * a, R(rand, rand, rand);
-        vector l = vector(std::fmin(e0.x, e1.x), std::fmin(e0.y, e1.y), std::fmin(e0.z, e1.z)) - R;
-        vector h = vector(std::fmax(e0.x, e1.x), std::fmax(e0.y, e1.y), std::fmax(e0.z, e1.z)) + R;
-        if (!endlich(l, h)) return false;
-        // The margins take the reach a little beyond that without them, which they do not
-        // exceed (they are some 1e-2 of it at most).
-        double neu = abs(l) + abs(h);
-        if (runde == 1 && neu > m) return false;
-        m = 1.1 * neu + 0.1;
-        b->lo[0] = l.x, b->lo[1] = l.y, b->lo[2] = l.z;
-        b->hi[0] = h.x, b->hi[1] = h.y, b->hi[2] = h.z;
+        if (!streckenbox(A, a, lo, hi, rr + eps, runde, &m, b)) return false;
     }
     b->r = suchdaten::rand{4 / z->radius};
+    return true;
+}
+
+// The box around the stretches of a double cone o, grown as Margins 14 says, that its clip
+// planes keep, and around where they cross it, for rays that its guard lets by; false when the
+// planes leave a stretch open, or one is not clearly across the cone.
+bool kegelbox(obj* o, bauteil* b) {
+    const cone* z = static_cast<const cone*>(o->geometrie);
+    const vector A = z->punkta, a = z->achse;
+    const double kk = double(z->rquadrat) / double(z->lquadrat), k = std::sqrt(kk), f = 1 + kk;
+    const double c = std::sqrt(4.8e-6 * f);
+    const double inf = HUGE_VAL;
+    double m = 0;
+    for (int runde = 0; runde < 2; runde++) {
+        // How far the reported crossings may lie outside the cone; the origin's share, c |S|,
+        // is at most c m / 2 + c |S|^2 / 2m, the latter the ray's through the box's 1/r.
+        const double delta = std::sqrt(2.5e-9 / suchdaten::WACHE) + 1.5 * c * m, eps = 1e-6 * m;
+        // Per nappe (s >= 0, s <= 0): the stretch where the grown solid has points kept.
+        double von[2] = {0, -inf}, bis[2] = {inf, 0}, lo = inf, hi = -inf;
+        for (const obj* p = o->partner; p != nullptr; p = p->partner) {
+            double nn, al, mm, g0;
+            if (!schnittebene(p, A, a, &nn, &al, &mm, &g0)) continue;
+            double w = delta * mm + eps * std::sqrt(nn);
+            if (!(std::fabs(al) > k * mm + 1e-3 * std::sqrt(nn))) return false;
+            for (int i = 0; i < 2; i++) {
+                // At s the grown solid's points X have X.N - A.N within s al -+ (k |s| + delta) mm.
+                const double sg = i == 0 ? 1 : -1, b1 = al - sg * k * mm, b2 = al + sg * k * mm;
+                // Kept: s b1 <= g0 + w; b1 and b2 have the sign of al.
+                if (al > 0)
+                    bis[i] = std::min(bis[i], (g0 + w) / b1);
+                else
+                    von[i] = std::max(von[i], (g0 + w) / b1);
+                // On the plane within its rounding: s b1 <= g0 + w and s b2 >= g0 - w.
+                double u0 = al > 0 ? (g0 - w) / b2 : (g0 + w) / b1;
+                double u1 = al > 0 ? (g0 + w) / b1 : (g0 - w) / b2;
+                if (i == 0) u0 = std::max(u0, 0.0);
+                if (i == 1) u1 = std::min(u1, 0.0);
+                if (u0 <= u1) lo = std::min(lo, u0), hi = std::max(hi, u1);
+            }
+        }
+        for (int i = 0; i < 2; i++) {
+            if (!(von[i] <= bis[i])) continue;
+            if (!(von[i] > -inf && bis[i] < inf)) return false;
+            lo = std::min(lo, von[i]);
+            hi = std::max(hi, bis[i]);
+        }
+        if (!(lo <= hi)) return false;
+        // The ray's share with the m the margins were worked out with.
+        if (runde == 1) b->r = suchdaten::rand{static_cast<float>(c / (2e-6 * m))};
+        double rand = k * std::max(std::fabs(lo), std::fabs(hi)) + delta + eps;
+        if (!streckenbox(A, a, lo, hi, rand, runde, &m, b)) return false;
+    }
     return true;
 }
 
@@ -417,6 +487,7 @@ suchdaten::suchdaten(tree* w) {
     // Objects, ranked in the walk's order.
     eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
     eintrag* waechterbau = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* kegelbau = neuefelder<eintrag>(zahl, &m.geht);
     eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
     uint32_t rang = 0, umrisszahl = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
@@ -431,7 +502,14 @@ suchdaten::suchdaten(tree* w) {
                 float box[6];
                 if (knotenbox(baumknoten[i], box, &b.r)) {
                     bauteil c;
-                    if (o->typ == 9 && zylinderbox(o, &c)) {
+                    if (o->typ == 9 && static_cast<const cone*>(o->geometrie)->kegel != 0 &&
+                        kegelbox(o, &c)) {
+                        // Margins, 14: the box alone.
+                        std::copy(c.lo, c.lo + 3, box);
+                        std::copy(c.hi, c.hi + 3, box + 3);
+                        b.r = c.r;
+                        kegelbau[kegelwachzahl++] = alle[rang];
+                    } else if (o->typ == 9 && zylinderbox(o, &c)) {
                         for (int a = 0; a < 3; a++) {
                             box[a] = std::max(box[a], c.lo[a]);
                             box[3 + a] = std::min(box[3 + a], c.hi[a]);
@@ -464,9 +542,20 @@ suchdaten::suchdaten(tree* w) {
         waechterachsen[waechterzahl + i] = a.y;
         waechterachsen[2 * size_t(waechterzahl) + i] = a.z;
     }
+    kegelwache = neuefelder<eintrag>(kegelwachzahl, &bytes);
+    kegeldaten = neuefelder<float>(8 * size_t(kegelwachzahl), &bytes);
+    m.merke();
+    for (uint32_t i = 0; i < kegelwachzahl; i++) {
+        kegelwache[i] = kegelbau[i];
+        const cone* z = static_cast<const cone*>(kegelwache[i].o->geometrie);
+        const float w[8] = {z->achse.x, z->achse.y, z->achse.z, z->punkta.x, z->punkta.y, z->punkta.z,
+                            static_cast<float>(1 + double(z->rquadrat) / double(z->lquadrat)), 0};
+        for (int j = 0; j < 8; j++) kegeldaten[j * size_t(kegelwachzahl) + i] = w[j];
+    }
     delete[] immerbau;
     delete[] waechterbau;
-    m.geht -= 2 * sizeof(eintrag) * (zahl > 0 ? zahl : 1);
+    delete[] kegelbau;
+    m.geht -= 3 * sizeof(eintrag) * (zahl > 0 ? zahl : 1);
     baueebene(teile, eintragzahl, alle, &gruppen, &gruppenrand, &gruppenzahl, &eintraege, &m);
     baueebene(umrissteile, umrisszahl, alle, &umrisse.gruppen, &umrisse.gruppenrand, &umrisse.gruppenzahl,
               &umrisse.eintraege, &m);
@@ -502,6 +591,8 @@ suchdaten::~suchdaten() {
     delete[] immer;
     delete[] waechter;
     delete[] waechterachsen;
+    delete[] kegelwache;
+    delete[] kegeldaten;
     delete[] umrisse.gruppen;
     delete[] umrisse.gruppenrand;
     delete[] umrisse.eintraege;

@@ -109,6 +109,12 @@ public:
     float* waechterachsen = nullptr;
     uint32_t waechterzahl = 0;
     static constexpr double WACHE = 1e-4;  // the guard's least a
+    // Clipped double cones likewise (Margins, 14): per ray, those the guard stops, or whose
+    // solid holds the ray's origin, are tested whatever their box. Rows of kegelwachzahl: the axis
+    // x, y, z, the apex x, y, z, 1 + the squared slope, and one not in use.
+    eintrag* kegelwache = nullptr;
+    float* kegeldaten = nullptr;
+    uint32_t kegelwachzahl = 0;
     // Every object's entry, by address, for the searches that ask whether one object comes
     // first; built at the first of them.
     std::vector<eintrag> ziele;
@@ -450,9 +456,32 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    and so does its intersection with the node's box of 11. A ray whose a, worked out from D
 //    and the axis, is below WACHE + 1e-5 |D|^2 (the rotation rounds a by some 16 u |D|^2) tests
 //    the cylinder whatever its box. A double cone's crossings may lie on its two nappes,
-//    between which the line runs outside it: it has only 11.
+//    between which the line runs outside it: it has 11, or 14.
 // 13. The primitives' margin against a ray's own start (selbstrand, geometry/sphere.h) only
 //    leaves out crossings within it of S, which lie on the surface: no box depends on it.
+// 14. A double cone of slope k (radius k |s| at s along the axis from the apex) with clip
+//    planes (cone::hit_object), for a line whose a = |D across|^2 - k^2 (D.axis)^2, as the test
+//    rounds it, is at least WACHE: f = rho^2 - k^2 s^2 along the line is convex, and at either
+//    reported crossing at most F = 2.5e-9 / WACHE (a double root, as in 12) + 80 u (1 + k^2)
+//    L^2 (the rounding of the coefficients, whose terms are up to (1 + k^2) times the
+//    cylinder's), so it is at most F on the whole segment between them, which therefore lies
+//    in the cone grown by delta = sqrt(F) <= 5e-3 + c (|S| + m), c = sqrt(4.8e-6 (1 + k^2)), on
+//    either nappe or through the apex. When both crossings lie ahead of S, the two points
+//    reported are its ends; a hit is reported only when every plane keeps one of them (by the
+//    sign of a rounded product, off by 1e-6 of the distances, eps), and then either every plane
+//    keeps the first, a point of the grown solid that every plane (grown by eps) keeps, or a
+//    plane cuts the first and keeps the second, and the segment crosses that plane (within eps)
+//    inside the grown solid. With the planes clearly across the cone (|a.N| > k |N across the
+//    axis| + 1e-3 |N|), both sets are bounded: kegelbox is the box of the axis stretch that
+//    holds them, per nappe, and of the grown radius at its far end. c |S| <= c m / 2 + c |S|^2 /
+//    2m: the box holds 1.5 c m, and the ray adds q1 c / 2e-6 m by its 1/r. The line meets that
+//    box ahead of S, which is all its use in umrisse asks (11); it is not cut to the node's box.
+//    A crossing behind S is reported mirrored ahead (1a), anywhere along the line: then S lies
+//    between the roots, the computed c, f at S, is not above 0, and the exact one at most some
+//    20 u (1 + k^2) |L|^2, L = apex - S as the test forms it. A ray tests the cone whatever its
+//    box when |L|^2 - (1 + k^2) (L.axis)^2 <= 1e-5 (1 + k^2) |L|^2 in float, or when its a,
+//    worked out from D and the axis, is below WACHE + 1e-5 (1 + k^2) |D|^2 (the rotation rounds
+//    a by some 16 u (1 + k^2) |D|^2).
 //
 // zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
 // pa + q1 * b.kehrr. sl: |S|, as ursprungweite gives it.

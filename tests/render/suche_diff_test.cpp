@@ -1254,6 +1254,60 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
              vector D = a + quer * q;
              return Strahl{X - weit * D, D};
          }},
+        {"the box of a clipped double cone: cones along the world's axes, lines that touch or just enter "
+         "their solid near the ends of the kept stretch, across the axis and along the slope",
+         [](Zufall& r) {
+             std::string t;
+             for (int i = 0; i < 15; i++) {
+                 vector A(r.gleich(-8, 8), r.gleich(-8, 8), r.gleich(5, 30)), e(0, 0, 0);
+                 float l = r.gleich(0.3f, 3);
+                 (&e.x)[r.zahl() % 3] = r.ja(0.5f) ? l : -l;
+                 t += zylindertext(A, A + e, -l * r.gleich(0.1f, 1.5f), r.ja(0.3f) ? -0.5f : 0.3f, 1, 4 * l);
+             }
+             return t;
+         },
+         [&](Zufall& r) {
+             cone* z = einzylinder(r);
+             // X on the surface, at an end of the stretch or anywhere in it, a little inside
+             vector a = z->achse;
+             float s = r.ja(0.5f) ? 1 : r.ja(0.3f) ? (r.ja(0.5f) ? 0.3f : -0.5f) : r.gleich(-0.5f, 1);
+             s *= z->laenge * (1 - logisch(r, 1e-2, 4) * (r.ja(0.5f) ? 1 : -1));
+             vector w = unit(cross(a, r.richtung()));
+             float rho = std::fabs(s) * z->radius / z->laenge * (1 - logisch(r, 1e-2, 4));
+             vector X = z->punkta + s * a + rho * w;
+             // along the surface there: across the axis, or along the slope, tilted a little
+             vector n = unit(z->laenge * w - (s < 0 ? -1.0f : 1.0f) * z->radius * a);
+             vector quer = cross(a, w), hang = unit(cross(n, quer));
+             float b = r.gleich(0, 6.2831853f);
+             vector D = unit(std::cos(b) * quer + std::sin(b) * hang + logisch(r, 1e-2, 4) * r.richtung());
+             float weit = r.ja(0.5f) ? r.gleich(1, 10) : r.gleich(30, 3000);
+             return Strahl{X - weit * D, D * r.gleich(0.3f, 3)};
+         }},
+        {"the box of a clipped double cone, grown by what a double root admits: thin cones near the world's "
+         "origin, lines along the slope just outside the rim whose a just passes the guard",
+         [](Zufall& r) {
+             std::string t;
+             for (int i = 0; i < 15; i++) {
+                 vector A(r.gleich(-1, 1), r.gleich(-1, 1), r.gleich(-1, 1)), e(0, 0, 0);
+                 float l = r.gleich(0.5f, 2);
+                 (&e.x)[r.zahl() % 3] = r.ja(0.5f) ? l : -l;
+                 t += zylindertext(A, A + e, -l * r.gleich(0.001f, 0.01f), 0.3f, 1, 4 * l);
+             }
+             return t;
+         },
+         [&](Zufall& r) {
+             cone* z = einzylinder(r);
+             // X just below the rim, f = rho^2 - k^2 s^2 = E there and least along the line: a
+             // double root when E < 2.5e-9 / a
+             vector a = z->achse, w = unit(cross(a, r.richtung())), q = cross(a, w);
+             double k = double(z->radius) / z->laenge, s = z->laenge * (1 - 1e-4);
+             double at = r.gleich(1.3e-4f, 2e-4f), E = r.gleich(0.5f, 0.95f) * 2.5e-9 / at;
+             double rho = std::sqrt(k * k * s * s + E), dx = k * k * s / rho;
+             double dz = std::sqrt(at + k * k - dx * dx);
+             vector X = z->punkta + static_cast<float>(s) * a + static_cast<float>(rho) * w;
+             vector D = a + static_cast<float>(dx) * w + static_cast<float>(r.ja(0.5f) ? dz : -dz) * q;
+             return Strahl{X - r.gleich(0.5f, 3) * D, D};
+         }},
         {"the ray's margin for partners' boxes: spheres with a clip plane that misses the lines, lines from "
          "far off",
          [](Zufall& r) {
