@@ -510,11 +510,11 @@ suchdaten::suchdaten(tree* w) {
                         b.r = c.r;
                         kegelbau[kegelwachzahl++] = alle[rang];
                     } else if (o->typ == 9 && zylinderbox(o, &c)) {
-                        for (int a = 0; a < 3; a++) {
-                            box[a] = std::max(box[a], c.lo[a]);
-                            box[3 + a] = std::min(box[3 + a], c.hi[a]);
-                        }
-                        groesser(&b.r, c.r);
+                        // Margins, 12: the box alone; the point it holds need not lie in the
+                        // node's box, so the two are not intersected.
+                        std::copy(c.lo, c.lo + 3, box);
+                        std::copy(c.hi, c.hi + 3, box + 3);
+                        b.r = c.r;
                         waechterbau[waechterzahl++] = alle[rang];
                     }
                     std::copy(box, box + 3, b.lo);

@@ -452,8 +452,8 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    most), or a plane's hit: the entry cut away by a plane that keeps the exit, so that the
 //    segment between them, in the cylinder of three radii, crosses that plane. The line
 //    therefore meets that cylinder between the planes, or where one crosses it: zylinderbox,
-//    the box of those, grown by 4.8e-6 m^2 / 2r, the ray adding 4 q1 / r, holds those lines,
-//    and so does its intersection with the node's box of 11. A ray whose a, worked out from D
+//    the box of those, grown by 4.8e-6 m^2 / 2r, the ray adding 4 q1 / r, holds those lines
+//    (alone: the point it holds need not lie in the node's box of 11). A ray whose a, worked out from D
 //    and the axis, is below WACHE + 1e-5 |D|^2 (the rotation rounds a by some 16 u |D|^2) tests
 //    the cylinder whatever its box. A double cone's crossings may lie on its two nappes,
 //    between which the line runs outside it: it has 11, or 14.
