@@ -110,7 +110,25 @@ struct drehsatz {
     drehsatz() = default;
     explicit drehsatz(vector w);
     static drehsatz zurueck(vector w);
-    void dreh(vector* p, vector c) const;
+    void dreh(vector* p, vector c) const {
+        for (uint8_t i = 0; i < zahl; i++) {
+            const float si = s[i], ci = co[i];
+            vector d = *p - c;
+            if (achse[i] == 0) {
+                p->y = c.y + ci * d.y - si * d.z;
+                p->z = c.z + si * d.y + ci * d.z;
+                p->x = c.x + d.x;
+            } else if (achse[i] == 1) {
+                p->x = c.x + ci * d.x + si * d.z;
+                p->z = c.z - si * d.x + ci * d.z;
+                p->y = c.y + d.y;
+            } else {
+                p->x = c.x + ci * d.x - si * d.y;
+                p->y = c.y + si * d.x + ci * d.y;
+                p->z = c.z + d.z;
+            }
+        }
+    }
 
 private:
     void dazu(uint8_t a, float winkel);
