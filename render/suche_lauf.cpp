@@ -83,6 +83,22 @@ inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, fl
     return einzelbox(r, &k.lo[0][j], &k.hi[0][j], suchdaten::BREITE, p, tein);
 }
 
+// One bit per lane of a comparison's result (lanes all ones or all zeros), lane 0 lowest.
+template <class M>
+inline __attribute__((always_inline)) unsigned lanebits(const M& ja) {
+    unsigned r = 0;
+#if defined(__SSE__)
+    for (size_t h = 0; h < sizeof(M) / 16; h++) {
+        __m128 q;
+        std::memcpy(&q, reinterpret_cast<const char*>(&ja) + 16 * h, 16);
+        r |= static_cast<unsigned>(_mm_movemask_ps(q)) << (4 * h);
+    }
+#else
+    for (size_t i = 0; i < sizeof(M) / sizeof(float); i++) r |= (static_cast<unsigned>(ja[i]) & 1u) << i;
+#endif
+    return r;
+}
+
 // The boxes of group k, each grown by its margin (a slab's margin p becomes p * |1/D| in t):
 // per box a bit when the line meets it not only behind S, and its entry parameter. The boxes
 // hold every hit with room to spare, so the rounding of these few operations cannot lose one.
@@ -108,8 +124,7 @@ inline __attribute__((always_inline)) unsigned gruppentreffer(const bahnen<V>& v
             t1 = a == 0 ? o : (t1 < o ? t1 : o);
         }
         std::memcpy(tein + l, &t0, sizeof t0);
-        auto ja = (t0 <= t1) & (t1 >= v.ab);
-        for (int i = 0; i < L; i++) treffer |= (static_cast<unsigned>(ja[i]) & 1u) << (l + i);
+        treffer |= lanebits((t0 <= t1) & (t1 >= v.ab)) << l;
     }
     return treffer;
 }

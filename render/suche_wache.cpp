@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "geometry/cone.h"
@@ -52,13 +53,21 @@ uint64_t morton(uint32_t x, uint32_t y, uint32_t z) {
 wachen::~wachen() {
     delete[] glieder;
     delete[] knoten_;
+    for (ort& o : orte) delete[] o.bits;
 }
 
-size_t wachen::bytes() const { return sizeof(wache) * anzahl + sizeof(knoten) * knotenzahl; }
+size_t wachen::bytes() const {
+    return sizeof(wache) * anzahl + sizeof(knoten) * knotenzahl + ORTE * sizeof(uint64_t) * ((knotenzahl + 63) / 64);
+}
 
 void wachen::baue(const suchdaten::eintrag* e, uint32_t zahl) {
     delete[] glieder;
     delete[] knoten_;
+    for (ort& o : orte) {
+        delete[] o.bits;
+        o = ort{};
+    }
+    gesehenzahl = gesehenplatz = 0;
     glieder = nullptr;
     knoten_ = nullptr;
     anzahl = knotenzahl = 0;
@@ -115,6 +124,39 @@ void wachen::baue(const suchdaten::eintrag* e, uint32_t zahl) {
     baeume[0].ende = knotenzahl;
     baeume[1].spitze = baueart(zylinder, zahl);
     baeume[1].ende = knotenzahl;
+    for (ort& o : orte) {
+        o.bits = new (std::nothrow) uint64_t[(knotenzahl + 63) / 64];
+        allocerror(o.bits);
+    }
+}
+
+const uint64_t* wachen::innenvon(vector S) {
+    ort* alt = &orte[0];
+    for (ort& o : orte) {
+        if (o.da && std::memcmp(&o.S, &S, sizeof S) == 0) {
+            o.zuletzt = ++uhr;
+            return o.bits;
+        }
+        if (!o.da || o.zuletzt < alt->zuletzt) alt = &o;
+    }
+    bool wieder = false;
+    for (unsigned i = 0; i < gesehenzahl && !wieder; i++) wieder = std::memcmp(&gesehen[i], &S, sizeof S) == 0;
+    if (!wieder) {
+        gesehen[gesehenplatz] = S;
+        gesehenplatz = (gesehenplatz + 1) % ORTE;
+        gesehenzahl = std::min(gesehenzahl + 1, ORTE);
+        return nullptr;
+    }
+    // S again: its answers for every node.
+    strahlwinkel s = winkel(S, vector(0, 0, 1), 1);
+    s.innen = nullptr;
+    std::fill(alt->bits, alt->bits + (knotenzahl + 63) / 64, 0);
+    for (uint32_t k = 0; k < knotenzahl; k++)
+        if (ursprungoffen(knoten_[k], s)) alt->bits[k / 64] |= uint64_t(1) << (k % 64);
+    alt->S = S;
+    alt->da = true;
+    alt->zuletzt = ++uhr;
+    return alt->bits;
 }
 
 // The levels over the guards from erste to ende, leaves first; the first node of the top level,
@@ -129,7 +171,7 @@ uint32_t wachen::baueart(uint32_t erste, uint32_t ende) {
         k.kinder = k.kinder_ende = 0;
         begrenze(&k);
     }
-    while (knotenzahl - ebene > GRUPPE) {
+    while (knotenzahl - ebene > 1) {
         const uint32_t unten = ebene, oben = knotenzahl;
         ebene = knotenzahl;
         for (uint32_t i = unten; i < oben; i += GRUPPE) {
@@ -277,6 +319,15 @@ bool wachen::offen(const knoten& g, const strahlwinkel& s) const {
         const double K = s.rest / g.fmax - KOSRAUM;
         if (!(K > 0) || kd >= kossumme(g.cosa, g.sina, std::sqrt(K), std::sqrt(1 - K)) - 1e-9) return true;
     }
+    if (g.fmax == 0) return false;
+    if (s.innen != nullptr) {
+        const uint32_t k = static_cast<uint32_t>(&g - knoten_);
+        return (s.innen[k / 64] >> (k % 64) & 1) != 0;
+    }
+    return ursprungoffen(g, s);
+}
+
+bool wachen::ursprungoffen(const knoten& g, const strahlwinkel& s) const {
     if (g.fmax == 0) return false;
     // The origin: within the angle of a solid of its apex's axis, seen from each apex; the
     // apexes lie within rho of a, and float L within its rounding of apex - S besides. With

@@ -57,13 +57,15 @@ public:
         return ll - w.f * (s * s) <= 1e-5f * w.f * ll;
     }
 
-    // Calls pruefe(e) for every guard that stops the ray S + tD, until halt is set.
+    // Calls pruefe(e) for every guard that stops the ray S + tD, until halt is set. An origin
+    // that comes again (the eye, a lamp) keeps which nodes' cones may hold it.
     template <class F>
-    void fuer(vector S, vector D, F&& pruefe, const bool& halt) const {
+    void fuer(vector S, vector D, F&& pruefe, const bool& halt) {
         if (anzahl == 0) return;
         const double dd = static_cast<double>(D.x) * D.x + static_cast<double>(D.y) * D.y +
                           static_cast<double>(D.z) * D.z;
-        const strahlwinkel s = winkel(S, D, dd);
+        strahlwinkel s = winkel(S, D, dd);
+        s.innen = innenvon(S);
         for (const baum& t : baeume) {
             uint32_t stapel[STAPEL];
             uint32_t n = 0;
@@ -114,9 +116,12 @@ private:
         int klasse;         // 0: |D|^2 >= 1, 1: >= 1e-2, 2: below
         double zylcos, zylsin;  // the widest angle to an axis at which a cylinder's guard stops it
         double rest;            // (1 - WACHE / |D|^2), for the cones' angle
+        const uint64_t* innen;  // per node, whether S may lie in a cone of it; null: not known
     };
     strahlwinkel winkel(vector S, vector D, double dd) const;
     bool offen(const knoten& k, const strahlwinkel& s) const;
+    bool ursprungoffen(const knoten& k, const strahlwinkel& s) const;
+    const uint64_t* innenvon(vector S);
     void begrenze(knoten* k) const;
     uint32_t baueart(uint32_t erste, uint32_t ende);
 
@@ -125,6 +130,19 @@ private:
     knoten* knoten_ = nullptr;
     uint32_t knotenzahl = 0;
     baum baeume[2] = {{0, 0}, {0, 0}};
+    // The origins kept: the answers of ursprungoffen for every node, a bit each.
+    static const unsigned ORTE = 4;
+    struct ort {
+        vector S;
+        bool da = false;
+        uint64_t zuletzt = 0;
+        uint64_t* bits = nullptr;
+    };
+    ort orte[ORTE];
+    uint64_t uhr = 0;
+    // The last origins not kept: one that comes again among them is kept.
+    vector gesehen[ORTE];
+    unsigned gesehenzahl = 0, gesehenplatz = 0;
 };
 
 #endif

@@ -27,7 +27,7 @@ struct Wachen {
         eintraege.push_back(suchdaten::eintrag{objekte.back().get(), 0, uint32_t(eintraege.size())});
     }
     void baue() { w.baue(eintraege.data(), uint32_t(eintraege.size())); }
-    std::set<uint32_t> gemeldet(vector S, vector D) const {
+    std::set<uint32_t> gemeldet(vector S, vector D) {
         std::set<uint32_t> r;
         bool halt = false;
         w.fuer(S, D, [&](const suchdaten::eintrag& e) { EXPECT_TRUE(r.insert(e.rang).second); }, halt);
@@ -79,8 +79,8 @@ TEST(Wachen, StopRaysAlongTheAxisSteeperThanTheSlopeOrFromInside) {
 }
 
 // Many guards of both kinds, axes in bundles and at random, apexes spread out; rays of every
-// length from outside, from inside a cone and near an apex, along and near the axes and the
-// slopes: the guards reported are exactly those whose own test stops the ray.
+// length from outside, from inside a cone and near an apex, from the same origin again and
+// again, along and near the axes and the slopes: the guards reported are exactly those whose own test stops the ray.
 TEST(Wachen, GroupsPassedByHoldNoGuardThatStopsTheRay) {
     for (unsigned saat = 1; saat <= 12; saat++) {
         Wuerfel w{saat};
@@ -98,12 +98,17 @@ TEST(Wachen, GroupsPassedByHoldNoGuardThatStopsTheRay) {
         }
         z.baue();
         ASSERT_EQ(z.w.zahl(), uint32_t(n));
+        vector vorher;
         for (int k = 0; k < 400; k++) {
             const suchdaten::eintrag& e = z.eintraege[size_t(w.gleich(0, float(n) - 0.01f))];
             const cone* c = static_cast<const cone*>(e.o->geometrie);
             vector S(w.gleich(-80, 80), w.gleich(-80, 80), w.gleich(-80, 80));
             if (k % 5 == 1) S = c->punkta + w.gleich(-3, 3) * c->achse + w.gleich(0, 0.3f) * w.richtung();
             if (k % 5 == 2) S = c->punkta + 1e-4f * w.richtung();
+            // Origins that come again, and one of them after others came between.
+            if (k % 10 >= 6 && k % 10 <= 8) S = vorher;
+            if (k % 20 == 9) S = vector(3, -7, 11);
+            vorher = S;
             vector D = w.richtung();
             if (k % 4 == 1) D = c->achse + w.gleich(0, 0.02f) * w.richtung();
             if (k % 4 == 2) {
