@@ -8,19 +8,14 @@
 #include "geometry/texmap.h"
 #include "radiosity/patches.h"
 
-void eigeneachsen(vector mitte, vector w, vector O, vector D, vector* L, vector* E) {
+void eigeneachsen(vector mitte, const drehsatz& w, vector O, vector D, vector* L, vector* E) {
     *L = mitte - O;
     *E = D;
-    rotation(L, vector(0, 0, 0), w);
-    rotation(E, vector(0, 0, 0), w);
+    w.dreh(L, vector(0, 0, 0));
+    w.dreh(E, vector(0, 0, 0));
 }
 
-void rotationback(vector* v, vector w) {
-    vector o(0, 0, 0);
-    rotation(v, o, vector(0, 0, -w.z));
-    rotation(v, o, vector(0, -w.y, 0));
-    rotation(v, o, vector(-w.x, 0, 0));
-}
+void rotationback(vector* v, vector w) { drehsatz::zurueck(w).dreh(v, vector(0, 0, 0)); }
 
 elipsoid::~elipsoid() { delete netz; }
 
@@ -105,10 +100,10 @@ bool elipsoid::hit_in(vector L, float A, float B, float C) {
 // Offset from the centre plus the quadric's gradient, worked in the own axes and turned back.
 vector elipsoid::normal(vector h, float A, float B, float C) {
     vector v = h - mitte;
-    rotation(&v, vector(0, 0, 0), drehung);
+    satz.hin(drehung).dreh(&v, vector(0, 0, 0));
     vector g(A != 0 ? 2 * v.x / A : 0, B != 0 ? 2 * v.y / B : 0, C != 0 ? 2 * v.z / C : 0);
     vector n = v + g;
-    rotationback(&n, drehung);
+    satz.rueck(drehung).dreh(&n, vector(0, 0, 0));
     return unit(n);
 }
 
@@ -119,7 +114,7 @@ vector elipsoid::normal(vector h, float A, float B, float C) {
 bool elipsoid::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
                           vector* N2) {
     vector L, Dd;
-    eigeneachsen(mitte, drehung, O, D, &L, &Dd);
+    eigeneachsen(mitte, satz.hin(drehung), O, D, &L, &Dd);
     float A = radien.x * radien.x;
     float B = radien.y * radien.y;
     float C = radien.z * radien.z;

@@ -7,7 +7,7 @@
 class patch;
 
 // The ray in axes turned by w: *L := centre minus origin, *E := the direction, both turned.
-void eigeneachsen(vector mitte, vector w, vector O, vector D, vector* L, vector* E);
+void eigeneachsen(vector mitte, const drehsatz& w, vector O, vector D, vector* L, vector* E);
 // Undoes rotation(v, origin, w): carries a direction of the turned axes back into world axes.
 void rotationback(vector* v, vector w);
 
@@ -40,6 +40,7 @@ public:
 
 private:
     vector normal(vector h, float A, float B, float C);
+    drehspeicher satz;  // the turns by drehung
 };
 
 #endif

@@ -124,12 +124,12 @@ bool torus::hit_in(vector L, float R2, float, float, float, float r2) {
 // units of the quartic: in scene units it grows like R³ and vanishes for small tori.
 vector torus::normal(vector P, float R2, float r2) {
     vector q = P - mitte;
-    rotation(&q, vector(0, 0, 0), drehung);
+    satz.hin(drehung).dreh(&q, vector(0, 0, 0));
     if (R2 > 0 && std::isfinite(R2)) ineinheiten(&q, &R2, &r2);
     float q2 = dot(q, q);
     float s = q2 - R2 - r2;
     vector n(q.x * s, q.y * (q2 + R2 - r2), q.z * s);
-    rotationback(&n, drehung);
+    satz.rueck(drehung).dreh(&n, vector(0, 0, 0));
     return unit(n);
 }
 
@@ -139,7 +139,7 @@ vector torus::normal(vector P, float R2, float r2) {
 bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
                        vector* N2) {
     vector L, E;
-    eigeneachsen(mitte, drehung, O, D, &L, &E);
+    eigeneachsen(mitte, satz.hin(drehung), O, D, &L, &E);
     float R2 = ringradius * ringradius;
     float r2 = rohrradius * rohrradius;
     float Lx2 = L.x * L.x, Ly2 = L.y * L.y, Lz2 = L.z * L.z;

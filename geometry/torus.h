@@ -35,6 +35,7 @@ public:
 
 private:
     vector normal(vector P, float R2, float r2);
+    drehspeicher satz;  // the turns by drehung
 };
 
 #endif

@@ -108,32 +108,36 @@ drehungZ::drehungZ(vector n) {
 
 void rotationVZ(vector* v, vector n) { drehungZ(n).dreh(v); }
 
-void rotation(vector* p, vector c, vector w) {
-    if (w.x != 0) {
-        float s = static_cast<float>(std::sin(static_cast<double>(w.x)));
-        float co = static_cast<float>(std::cos(static_cast<double>(w.x)));
-        vector d = *p - c;
-        p->y = c.y + co * d.y - s * d.z;
-        p->z = c.z + s * d.y + co * d.z;
-        p->x = c.x + d.x;
-    }
-    if (w.y != 0) {
-        float s = static_cast<float>(std::sin(static_cast<double>(w.y)));
-        float co = static_cast<float>(std::cos(static_cast<double>(w.y)));
-        vector d = *p - c;
-        p->x = c.x + co * d.x + s * d.z;
-        p->z = c.z - s * d.x + co * d.z;
-        p->y = c.y + d.y;
-    }
-    if (w.z != 0) {
-        float s = static_cast<float>(std::sin(static_cast<double>(w.z)));
-        float co = static_cast<float>(std::cos(static_cast<double>(w.z)));
-        vector d = *p - c;
-        p->x = c.x + co * d.x - s * d.y;
-        p->y = c.y + s * d.x + co * d.y;
-        p->z = c.z + d.z;
-    }
+void drehsatz::dazu(uint8_t a, float winkel) {
+    achse[zahl] = a;
+    s[zahl] = static_cast<float>(std::sin(static_cast<double>(winkel)));
+    co[zahl] = static_cast<float>(std::cos(static_cast<double>(winkel)));
+    zahl++;
 }
+
+drehsatz::drehsatz(vector w) {
+    if (w.x != 0) dazu(0, w.x);
+    if (w.y != 0) dazu(1, w.y);
+    if (w.z != 0) dazu(2, w.z);
+}
+
+drehsatz drehsatz::zurueck(vector w) {
+    drehsatz d;
+    if (-w.z != 0) d.dazu(2, -w.z);
+    if (-w.y != 0) d.dazu(1, -w.y);
+    if (-w.x != 0) d.dazu(0, -w.x);
+    return d;
+}
+
+void drehspeicher::fuer(vector w) {
+    if (da && std::memcmp(&w, &w_, sizeof w) == 0) return;
+    w_ = w;
+    hin_ = drehsatz(w);
+    rueck_ = drehsatz::zurueck(w);
+    da = true;
+}
+
+void rotation(vector* p, vector c, vector w) { drehsatz(w).dreh(p, c); }
 
 int solve_quad(float a, float b, float c, float* x1, float* x2) {
     if (std::fabs(a) < 1e-8) {

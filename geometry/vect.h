@@ -100,6 +100,58 @@ struct drehungZ {
         v->z = m20 * a.x + m21 * a.y + m22 * a.z;
     }
 };
+// The turns of rotation about x, then y, then z by the angles w, their sines and cosines worked
+// out once: dreh(p, c) gives what rotation(p, c, w) gives; zurueck(w) undoes them, turning by
+// -w.z, -w.y, -w.x in that order.
+struct drehsatz {
+    uint8_t zahl = 0;
+    uint8_t achse[3] = {0, 0, 0};  // 0 x, 1 y, 2 z
+    float s[3] = {0, 0, 0}, co[3] = {0, 0, 0};
+    drehsatz() = default;
+    explicit drehsatz(vector w);
+    static drehsatz zurueck(vector w);
+    void dreh(vector* p, vector c) const {
+        for (uint8_t i = 0; i < zahl; i++) {
+            const float si = s[i], ci = co[i];
+            vector d = *p - c;
+            if (achse[i] == 0) {
+                p->y = c.y + ci * d.y - si * d.z;
+                p->z = c.z + si * d.y + ci * d.z;
+                p->x = c.x + d.x;
+            } else if (achse[i] == 1) {
+                p->x = c.x + ci * d.x + si * d.z;
+                p->z = c.z - si * d.x + ci * d.z;
+                p->y = c.y + d.y;
+            } else {
+                p->x = c.x + ci * d.x - si * d.y;
+                p->y = c.y + si * d.x + ci * d.y;
+                p->z = c.z + d.z;
+            }
+        }
+    }
+
+private:
+    void dazu(uint8_t a, float winkel);
+};
+// A drehsatz for the angles an object holds now, and its undoing, made anew only when the
+// angles change (compared bit for bit, so that a NaN angle is kept too).
+class drehspeicher {
+public:
+    const drehsatz& hin(vector w) {
+        fuer(w);
+        return hin_;
+    }
+    const drehsatz& rueck(vector w) {
+        fuer(w);
+        return rueck_;
+    }
+
+private:
+    void fuer(vector w);
+    bool da = false;
+    vector w_;
+    drehsatz hin_, rueck_;
+};
 void rotation(vector* p, vector c, vector w);
 int solve_quad(float a, float b, float c, float* x1, float* x2);
 bool test_gleich(vector A, vector B);

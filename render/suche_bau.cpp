@@ -1,5 +1,6 @@
 // The index's build: the node spheres' subtree boxes, the object hierarchy and its groups.
 #include "render/suche_daten.h"
+#include "render/suche_wache.h"
 #include "render/suche.h"
 #include "render/suche_teilung.h"
 
@@ -486,8 +487,8 @@ suchdaten::suchdaten(tree* w) {
 
     // Objects, ranked in the walk's order.
     eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
-    eintrag* waechterbau = neuefelder<eintrag>(zahl, &m.geht);
-    eintrag* kegelbau = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* wachbau = neuefelder<eintrag>(zahl, &m.geht);
+    uint32_t wachzahl = 0;
     eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
     uint32_t rang = 0, umrisszahl = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
@@ -508,14 +509,14 @@ suchdaten::suchdaten(tree* w) {
                         std::copy(c.lo, c.lo + 3, box);
                         std::copy(c.hi, c.hi + 3, box + 3);
                         b.r = c.r;
-                        kegelbau[kegelwachzahl++] = alle[rang];
+                        wachbau[wachzahl++] = alle[rang];
                     } else if (o->typ == 9 && zylinderbox(o, &c)) {
                         // Margins, 12: the box alone; the point it holds need not lie in the
                         // node's box, so the two are not intersected.
                         std::copy(c.lo, c.lo + 3, box);
                         std::copy(c.hi, c.hi + 3, box + 3);
                         b.r = c.r;
-                        waechterbau[waechterzahl++] = alle[rang];
+                        wachbau[wachzahl++] = alle[rang];
                     }
                     std::copy(box, box + 3, b.lo);
                     std::copy(box + 3, box + 6, b.hi);
@@ -532,30 +533,14 @@ suchdaten::suchdaten(tree* w) {
     immer = neuefelder<eintrag>(immerzahl, &bytes);
     m.merke();
     std::copy(immerbau, immerbau + immerzahl, immer);
-    waechter = neuefelder<eintrag>(waechterzahl, &bytes);
-    waechterachsen = neuefelder<float>(3 * size_t(waechterzahl), &bytes);
+    wache = new (std::nothrow) wachen;
+    allocerror(wache);
+    wache->baue(wachbau, wachzahl);
+    bytes += sizeof(wachen) + wache->bytes();
     m.merke();
-    for (uint32_t i = 0; i < waechterzahl; i++) {
-        waechter[i] = waechterbau[i];
-        vector a = static_cast<const cone*>(waechter[i].o->geometrie)->achse;
-        waechterachsen[i] = a.x;
-        waechterachsen[waechterzahl + i] = a.y;
-        waechterachsen[2 * size_t(waechterzahl) + i] = a.z;
-    }
-    kegelwache = neuefelder<eintrag>(kegelwachzahl, &bytes);
-    kegeldaten = neuefelder<float>(8 * size_t(kegelwachzahl), &bytes);
-    m.merke();
-    for (uint32_t i = 0; i < kegelwachzahl; i++) {
-        kegelwache[i] = kegelbau[i];
-        const cone* z = static_cast<const cone*>(kegelwache[i].o->geometrie);
-        const float w[8] = {z->achse.x, z->achse.y, z->achse.z, z->punkta.x, z->punkta.y, z->punkta.z,
-                            static_cast<float>(1 + double(z->rquadrat) / double(z->lquadrat)), 0};
-        for (int j = 0; j < 8; j++) kegeldaten[j * size_t(kegelwachzahl) + i] = w[j];
-    }
     delete[] immerbau;
-    delete[] waechterbau;
-    delete[] kegelbau;
-    m.geht -= 3 * sizeof(eintrag) * (zahl > 0 ? zahl : 1);
+    delete[] wachbau;
+    m.geht -= 2 * sizeof(eintrag) * (zahl > 0 ? zahl : 1);
     baueebene(teile, eintragzahl, alle, &gruppen, &gruppenrand, &gruppenzahl, &eintraege, &m);
     baueebene(umrissteile, umrisszahl, alle, &umrisse.gruppen, &umrisse.gruppenrand, &umrisse.gruppenzahl,
               &umrisse.eintraege, &m);
@@ -589,10 +574,7 @@ suchdaten::~suchdaten() {
     delete[] gruppenrand;
     delete[] eintraege;
     delete[] immer;
-    delete[] waechter;
-    delete[] waechterachsen;
-    delete[] kegelwache;
-    delete[] kegeldaten;
+    delete wache;
     delete[] umrisse.gruppen;
     delete[] umrisse.gruppenrand;
     delete[] umrisse.eintraege;

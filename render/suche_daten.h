@@ -13,6 +13,7 @@
 #include "geometry/tree.h"
 
 class sphere;
+class wachen;
 
 class suchdaten {
 public:
@@ -102,19 +103,10 @@ public:
         uint32_t eintragzahl = 0;
     };
     umrissbaum umrisse;
-    // Clipped cylinders whose box in umrisse holds only the rays their guard lets by (Margins,
-    // 12): per ray, those the guard stops are tested whatever their box. Their axes x, y, z,
-    // each coordinate in a row of its own.
-    eintrag* waechter = nullptr;
-    float* waechterachsen = nullptr;
-    uint32_t waechterzahl = 0;
+    // Clipped cylinders and double cones whose box in umrisse holds only the rays their guard
+    // lets by (Margins, 12 and 14): per ray, those the guard stops are tested whatever their box.
+    wachen* wache = nullptr;
     static constexpr double WACHE = 1e-4;  // the guard's least a
-    // Clipped double cones likewise (Margins, 14): per ray, those the guard stops, or whose
-    // solid holds the ray's origin, are tested whatever their box. Rows of kegelwachzahl: the axis
-    // x, y, z, the apex x, y, z, 1 + the squared slope, and one not in use.
-    eintrag* kegelwache = nullptr;
-    float* kegeldaten = nullptr;
-    uint32_t kegelwachzahl = 0;
     // Every object's entry, by address, for the searches that ask whether one object comes
     // first; built at the first of them.
     std::vector<eintrag> ziele;

@@ -19,6 +19,7 @@
 #include "geometry/obj.h"
 #include "render/ray.h"
 #include "render/suche_daten.h"
+#include "render/suche_wache.h"
 
 namespace {
 
@@ -82,6 +83,22 @@ inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, fl
     return einzelbox(r, &k.lo[0][j], &k.hi[0][j], suchdaten::BREITE, p, tein);
 }
 
+// One bit per lane of a comparison's result (lanes all ones or all zeros), lane 0 lowest.
+template <class M>
+inline __attribute__((always_inline)) unsigned lanebits(const M& ja) {
+    unsigned r = 0;
+#if defined(__SSE__)
+    for (size_t h = 0; h < sizeof(M) / 16; h++) {
+        __m128 q;
+        std::memcpy(&q, reinterpret_cast<const char*>(&ja) + 16 * h, 16);
+        r |= static_cast<unsigned>(_mm_movemask_ps(q)) << (4 * h);
+    }
+#else
+    for (size_t i = 0; i < sizeof(M) / sizeof(float); i++) r |= (static_cast<unsigned>(ja[i]) & 1u) << i;
+#endif
+    return r;
+}
+
 // The boxes of group k, each grown by its margin (a slab's margin p becomes p * |1/D| in t):
 // per box a bit when the line meets it not only behind S, and its entry parameter. The boxes
 // hold every hit with room to spare, so the rounding of these few operations cannot lose one.
@@ -107,8 +124,7 @@ inline __attribute__((always_inline)) unsigned gruppentreffer(const bahnen<V>& v
             t1 = a == 0 ? o : (t1 < o ? t1 : o);
         }
         std::memcpy(tein + l, &t0, sizeof t0);
-        auto ja = (t0 <= t1) & (t1 >= v.ab);
-        for (int i = 0; i < L; i++) treffer |= (static_cast<unsigned>(ja[i]) & 1u) << (l + i);
+        treffer |= lanebits((t0 <= t1) & (t1 >= v.ab)) << l;
     }
     return treffer;
 }
@@ -447,40 +463,8 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         halt = bo == nullptr;
     }
     for (uint32_t i = 0; i < b->immerzahl && !halt; i++) pruefe(b->immer[i]);
-    // The clipped cylinders whose boxes do not hold this ray's hits (Margins, 12).
-    if (b->waechterzahl > 0 && !halt) {
-        const uint32_t n = b->waechterzahl;
-        const float* ax = b->waechterachsen;
-        const double dd = static_cast<double>(D.x) * D.x + static_cast<double>(D.y) * D.y +
-                          static_cast<double>(D.z) * D.z;
-        const float grenze = static_cast<float>(dd - (suchdaten::WACHE + 2e-5 * dd));
-        for (uint32_t i = 0; i < n && !halt; i++) {
-            // a = |D|^2 - (D.axis)^2 below WACHE + 1e-5 |D|^2, in float with room for its rounding
-            float p = D.x * ax[i] + D.y * ax[n + i] + D.z * ax[2 * n + i];
-            if (p * p > grenze) pruefe(b->waechter[i]);
-        }
-    }
-    if (b->kegelwachzahl > 0 && !halt) {
-        const uint32_t n = b->kegelwachzahl;
-        const float* k = b->kegeldaten;
-        const float dd = static_cast<float>(static_cast<double>(D.x) * D.x + static_cast<double>(D.y) * D.y +
-                                            static_cast<double>(D.z) * D.z);
-        const float rest = dd - static_cast<float>(suchdaten::WACHE);
-        for (uint32_t i = 0; i < n && !halt; i++) {
-            const float ax = k[i], ay = k[n + i], az = k[2 * n + i], f = k[6 * n + i];
-            // a = |D|^2 - f (D.axis)^2 below WACHE + 1e-5 f |D|^2, with room for its rounding
-            const float p = D.x * ax + D.y * ay + D.z * az;
-            if (f * (p * p) + 2e-5f * f * dd > rest) {
-                pruefe(b->kegelwache[i]);
-                continue;
-            }
-            // The origin in the solid, as the test's c may see it: |L|^2 - f (L.axis)^2 at most
-            // 1e-5 f |L|^2, L as the test forms it.
-            const vector L = vector(k[3 * n + i], k[4 * n + i], k[5 * n + i]) - S;
-            const float s = L.x * ax + L.y * ay + L.z * az, ll = L.x * L.x + L.y * L.y + L.z * L.z;
-            if (ll - f * (s * s) <= 1e-5f * f * ll) pruefe(b->kegelwache[i]);
-        }
-    }
+    // The clipped cylinders and cones whose boxes do not hold this ray's hits (Margins, 12, 14).
+    if (!halt) b->wache->fuer(S, D, pruefe, halt);
     // A hierarchy front to back; with beste null nothing is left out for lying beyond a hit.
     auto lauf = [&](const ebene& h, const strahl& u, obj* const& beste) {
 #if defined(QUOLVE_AVX)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "support/geomtest.h"
@@ -155,6 +156,23 @@ TEST(Elipsoid, MeshHookMeshesTheTurnedBody) {
             expectVec(n.drehung, 0, 0.5f, 0);
             expectVec(n.punkte->punkt, 1, 1, 0);  // the upper pole
         });
+}
+
+// The turns are worked out once per angles: an ellipsoid turned after it was hit answers as
+// one made with the new angles. A quarter turn about z lays the long axis along y.
+TEST(Elipsoid, HitsFollowAChangedTurn) {
+    Ellip e(vector(0, 0, 0), vector(3, 1, 1));
+    Hit h = shoot(e, vector(-10, 0, 0), vector(1, 0, 0));
+    ASSERT_TRUE(h.ok);
+    expectVecNear(h.h1, -3, 0, 0);
+    e.drehung = vector(0, 0, float(M_PI / 2));
+    Ellip neu(vector(0, 0, 0), vector(3, 1, 1), e.drehung);
+    for (vector D : {vector(1, 0, 0), vector(1, 0.1f, 0.05f)}) {
+        Hit a = shoot(e, vector(-10, 0, 0), D), b = shoot(neu, vector(-10, 0, 0), D);
+        ASSERT_TRUE(a.ok && b.ok);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    }
+    expectVecNear(shoot(e, vector(-10, 0, 0), vector(1, 0, 0)).h1, -1, 0, 0);
 }
 
 // A reflected ray starts on the surface, rounding may put it a hair inside: leaving outward it

@@ -255,6 +255,34 @@ TEST(Vect, RotationVNExactCases) {
     EXPECT_TRUE(sameBits(v, vector(-3, 2, 1)));
 }
 
+// A quarter turn about each axis is exact; the set of turns gives rotation's bits for any
+// angles, zeros (skipped turns) and about any centre, and its undoing brings the point back.
+TEST(Vect, RotationSetTurnsAsRotationAndUndoesIt) {
+    struct Case { vector w, p, want; const char* what; } viertel[] = {
+        {vector(float(M_PI / 2), 0, 0), vector(1, 2, 3), vector(1, -3, 2), "x: y onto z"},
+        {vector(0, float(M_PI / 2), 0), vector(1, 2, 3), vector(3, 2, -1), "y: z onto x"},
+        {vector(0, 0, float(M_PI / 2)), vector(1, 2, 3), vector(-2, 1, 3), "z: x onto y"},
+    };
+    for (const Case& c : viertel) {
+        vector v = c.p;
+        drehsatz(c.w).dreh(&v, vector(0, 0, 0));
+        expectVec(v, c.want, 1e-6f, c.what);
+    }
+    const vector winkel[] = {vector(0, 0, 0), vector(0.3f, 0, 0), vector(0, -1.1f, 2.5f),
+                             vector(0.7f, 1.9f, -0.4f), vector(3.0f, 0, -2.2f)};
+    const vector punkte[] = {vector(1, 2, 3), vector(-4.5f, 0.25f, 1e3f)};
+    for (vector w : winkel)
+        for (vector c : {vector(0, 0, 0), vector(2, -1, 0.5f)})
+            for (vector p : punkte) {
+                vector a = p, b = p;
+                rotation(&a, c, w);
+                drehsatz(w).dreh(&b, c);
+                EXPECT_TRUE(sameBits(a, b));
+                drehsatz::zurueck(w).dreh(&b, c);
+                expectVec(b, p, 1e-3f, "undone");
+            }
+}
+
 TEST(Vect, RotationVNCarriesZOntoDirection) {
     const vector dirs[] = {vector(1, 2, 2), vector(-3, 0.5f, -1), vector(0.1f, -4, 0.2f), vector(1e-13f, 0, -1)};
     for (vector n : dirs) {
