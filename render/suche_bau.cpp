@@ -47,11 +47,13 @@ struct bauspeicher {
     void merke() { spitze = std::max(spitze, *bleibt + geht); }
 };
 
-// Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order.
-suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
+// Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order;
+// their number into *zahl.
+suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m, uint32_t* zahl) {
     size_t gross = n > 0 ? 2 * size_t(n) - 1 : 1;
     suchdaten::knoten* k = neuefelder<suchdaten::knoten>(gross, &m->geht);
     uint32_t frei = teilen(k, t, n);
+    *zahl = frei;
     if (frei == gross) {
         *m->bleibt += sizeof(suchdaten::knoten) * gross;
         m->geht -= sizeof(suchdaten::knoten) * gross;
@@ -66,18 +68,26 @@ suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     return fertig;
 }
 
-// Leaves below node i of the binary hierarchy, counted up to grenze + 1.
-uint32_t blaetter(const suchdaten::knoten* k, uint32_t i, uint32_t grenze) {
-    if (k[i].anzahl > 0) return 1;
-    uint32_t n = blaetter(k, k[i].erster, grenze);
-    return n > grenze ? n : n + blaetter(k, k[i].erster + 1, grenze - n);
+// Per node of the binary hierarchy k (zahl nodes, children behind their parent), its leaves,
+// counted up to BREITE + 1: more do not change how a group is made.
+std::vector<uint8_t> blaetter(const suchdaten::knoten* k, uint32_t zahl) {
+    std::vector<uint8_t> b(zahl);
+    for (uint32_t i = zahl; i-- > 0;) {
+        if (k[i].anzahl > 0) {
+            b[i] = 1;
+        } else {
+            const unsigned n = unsigned(b[k[i].erster]) + b[k[i].erster + 1];
+            b[i] = static_cast<uint8_t>(std::min(n, suchdaten::BREITE + 1));
+        }
+    }
+    return b;
 }
 
 // The members of the group made from node i of the binary hierarchy: its children, then again
 // and again the two children of the inner member with the largest surface in place of it, up to
 // BREITE; i itself when it is a leaf. A member with few leaves is opened only when all of them
-// then fit: split over two groups they would leave both half empty.
-uint32_t glieder(const suchdaten::knoten* k, uint32_t i, uint32_t* glied) {
+// then fit: split over two groups they would leave both half empty. zaehler: blaetter's counts.
+uint32_t glieder(const suchdaten::knoten* k, const uint8_t* zaehler, uint32_t i, uint32_t* glied) {
     const uint32_t B = suchdaten::BREITE;
     if (k[i].anzahl > 0) {
         glied[0] = i;
@@ -94,7 +104,7 @@ uint32_t glieder(const suchdaten::knoten* k, uint32_t i, uint32_t* glied) {
             if (u.anzahl > 0) continue;
             float f = flaeche(u.box, u.box + 3);
             if (f <= groesste) continue;
-            uint32_t n = blaetter(k, glied[j], B);
+            uint32_t n = zaehler[glied[j]];
             if (n <= B && zahl - 1 + n > B) continue;
             groesste = f;
             best = static_cast<int>(j);
@@ -108,20 +118,20 @@ uint32_t glieder(const suchdaten::knoten* k, uint32_t i, uint32_t* glied) {
 }
 
 // Groups of the binary hierarchy k from node i down.
-uint32_t gruppenzaehlen(const suchdaten::knoten* k, uint32_t i) {
+uint32_t gruppenzaehlen(const suchdaten::knoten* k, const uint8_t* zaehler, uint32_t i) {
     uint32_t glied[suchdaten::BREITE];
-    uint32_t zahl = glieder(k, i, glied);
+    uint32_t zahl = glieder(k, zaehler, i, glied);
     uint32_t n = 1;
     for (uint32_t j = 0; j < zahl; j++)
-        if (k[glied[j]].anzahl == 0) n += gruppenzaehlen(k, glied[j]);
+        if (k[glied[j]].anzahl == 0) n += gruppenzaehlen(k, zaehler, glied[j]);
     return n;
 }
 
 // Group n from node i of the binary hierarchy; later groups go behind *frei.
-void gruppiere(const suchdaten::knoten* k, uint32_t i, suchdaten::gruppe* g, suchdaten::rand* gk, uint32_t n,
-               uint32_t* frei) {
+void gruppiere(const suchdaten::knoten* k, const uint8_t* zaehler, uint32_t i, suchdaten::gruppe* g,
+               suchdaten::rand* gk, uint32_t n, uint32_t* frei) {
     uint32_t glied[suchdaten::BREITE];
-    uint32_t zahl = glieder(k, i, glied);
+    uint32_t zahl = glieder(k, zaehler, i, glied);
     suchdaten::gruppe& gr = g[n];
     for (uint32_t j = 0; j < suchdaten::BREITE; j++) {
         for (int a = 0; a < 3; a++) gr.lo[a][j] = gr.hi[a][j] = NAN;
@@ -142,7 +152,7 @@ void gruppiere(const suchdaten::knoten* k, uint32_t i, suchdaten::gruppe* g, suc
         } else {
             uint32_t m = (*frei)++;
             gr.kind[j] = m;
-            gruppiere(k, glied[j], g, gk, m, frei);
+            gruppiere(k, zaehler, glied[j], g, gk, m, frei);
         }
     }
 }
@@ -160,18 +170,22 @@ void baueebene(bauteil* t, uint32_t n, const suchdaten::eintrag* alle, suchdaten
           suchdaten::rand** gruppenrand, uint32_t* gruppenzahl, suchdaten::eintrag** eintraege,
           bauspeicher* m) {
     size_t vorher = *m->bleibt;
-    suchdaten::knoten* objknoten = hierarchie(t, n, m);
+    uint32_t knotenzahl = 0;
+    suchdaten::knoten* objknoten = hierarchie(t, n, m, &knotenzahl);
     size_t binaer = *m->bleibt - vorher;
     *eintraege = neuefelder<suchdaten::eintrag>(n, m->bleibt);
     m->merke();
     for (uint32_t i = 0; i < n; i++) (*eintraege)[i] = alle[t[i].nr];
     if (n > 0) {
         uint32_t frei = 1;
-        *gruppenzahl = gruppenzaehlen(objknoten, 0);
+        const std::vector<uint8_t> zaehler = blaetter(objknoten, knotenzahl);
+        m->geht += knotenzahl;
+        *gruppenzahl = gruppenzaehlen(objknoten, zaehler.data(), 0);
         *gruppen = neuefelder<suchdaten::gruppe>(*gruppenzahl, m->bleibt);
         *gruppenrand = neuefelder<suchdaten::rand>(*gruppenzahl, m->bleibt);
         m->merke();
-        gruppiere(objknoten, 0, *gruppen, *gruppenrand, 0, &frei);
+        gruppiere(objknoten, zaehler.data(), 0, *gruppen, *gruppenrand, 0, &frei);
+        m->geht -= knotenzahl;
     }
     delete[] objknoten;
     *m->bleibt -= binaer;
