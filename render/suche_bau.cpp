@@ -23,14 +23,6 @@ namespace {
 // Beyond this size a box is not worth sorting in: such objects are tested for every ray.
 const float GROSS = 1e6f;
 
-template <class T>
-T* neuefelder(size_t n, size_t* bytes) {
-    T* p = new (std::nothrow) T[n > 0 ? n : 1];
-    allocerror(p);
-    *bytes += sizeof(T) * (n > 0 ? n : 1);
-    return p;
-}
-
 bool endlich(vector a, vector b) {
     const float w[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
     for (float v : w)
@@ -49,7 +41,7 @@ struct bauspeicher {
 // Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order.
 suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     size_t gross = n > 0 ? 2 * size_t(n) - 1 : 1;
-    suchdaten::knoten* k = neuefelder<suchdaten::knoten>(gross, &m->geht);
+    suchdaten::knoten* k = suchfelder<suchdaten::knoten>(gross, &m->geht);
     uint32_t frei = teilen(k, t, n);
     if (frei == gross) {
         *m->bleibt += sizeof(suchdaten::knoten) * gross;
@@ -57,7 +49,7 @@ suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
         return k;
     }
     // Kept at the size it took.
-    suchdaten::knoten* fertig = neuefelder<suchdaten::knoten>(frei, m->bleibt);
+    suchdaten::knoten* fertig = suchfelder<suchdaten::knoten>(frei, m->bleibt);
     m->merke();
     std::copy(k, k + frei, fertig);
     delete[] k;
@@ -161,14 +153,14 @@ void baueebene(bauteil* t, uint32_t n, const suchdaten::eintrag* alle, suchdaten
     size_t vorher = *m->bleibt;
     suchdaten::knoten* objknoten = hierarchie(t, n, m);
     size_t binaer = *m->bleibt - vorher;
-    *eintraege = neuefelder<suchdaten::eintrag>(n, m->bleibt);
+    *eintraege = suchfelder<suchdaten::eintrag>(n, m->bleibt);
     m->merke();
     for (uint32_t i = 0; i < n; i++) (*eintraege)[i] = alle[t[i].nr];
     if (n > 0) {
         uint32_t frei = 1;
         *gruppenzahl = gruppenzaehlen(objknoten, 0);
-        *gruppen = neuefelder<suchdaten::gruppe>(*gruppenzahl, m->bleibt);
-        *gruppenrand = neuefelder<suchdaten::rand>(*gruppenzahl, m->bleibt);
+        *gruppen = suchfelder<suchdaten::gruppe>(*gruppenzahl, m->bleibt);
+        *gruppenrand = suchfelder<suchdaten::rand>(*gruppenzahl, m->bleibt);
         m->merke();
         gruppiere(objknoten, 0, *gruppen, *gruppenrand, 0, &frei);
     }
@@ -183,9 +175,8 @@ uint32_t knotenzaehlen(const tree* t) {
     return n;
 }
 
+}  // namespace
 
-// The box around the sphere of octree node t that holds every line the walk's test of that
-// sphere takes, less the ray's part (Margins, 6); false when it is not finite.
 bool knotenbox(const tree* t, float box[6], suchdaten::rand* r) {
     vector q(t->radius, t->radius, t->radius);
     vector lo = t->mitte - q, hi = t->mitte + q;
@@ -200,6 +191,8 @@ bool knotenbox(const tree* t, float box[6], suchdaten::rand* r) {
     *r = suchdaten::rand{t->radius > 1e-30f ? 1 / t->radius : 1e30f};
     return true;
 }
+
+namespace {
 
 // The padded box of a polygon without partners (Margins, 2): false when it has none.
 bool vieleckbox(polygon* p, vector* lo, vector* hi) {
@@ -422,73 +415,33 @@ float kugelzugabe(const sphere* s) {
 
 suchdaten::suchdaten(tree* w) {
     knotenzahl = knotenzaehlen(w);
-    baumknoten = neuefelder<tree*>(knotenzahl, &bytes);
-    marke = neuefelder<uint32_t>(knotenzahl, &bytes);
-    geprueft = neuefelder<uint32_t>(knotenzahl, &bytes);
+    baumknoten = suchfelder<tree*>(knotenzahl, &bytes);
+    marke = suchfelder<uint32_t>(knotenzahl, &bytes);
+    geprueft = suchfelder<uint32_t>(knotenzahl, &bytes);
     uint32_t nr = 0;
     nummeriere(w, baumknoten, &nr);
-    kugeln = neuefelder<kugel>(knotenzahl, &bytes);
+    kugeln = suchfelder<kugel>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) kugeln[i] = kugel{baumknoten[i]->mitte, baumknoten[i]->radius};
     std::fill(marke, marke + knotenzahl, 0u);
     std::fill(geprueft, geprueft + knotenzahl, 0u);
 
-    // Node spheres; only those with objects matter to the search and its statistics. Children
-    // follow their parent in the walk's order, so a backward pass sees them first.
     uint32_t zahl = 0;
-    teilbaeume = neuefelder<teilbaum>(knotenzahl, &bytes);
-    for (uint32_t i = knotenzahl; i-- > 0;) {
-        tree* t = baumknoten[i];
-        objektzahl += t->anzahl;
-        for (obj* o = t->objekte; o != nullptr; o = o->naechst) zahl++;
-        teilbaum& k = teilbaeume[i];
-        k.nach = i + 1;
-        for (const tree* c : t->kinder)
-            if (c != nullptr) k.nach = teilbaeume[k.nach].nach;
-        k.eigen = LEER;
-        k.inhalt = LEER;
-        k.r = rand{0};
-        for (int a = 0; a < 3; a++) {
-            k.box[a] = INFINITY;
-            k.box[3 + a] = -INFINITY;
-        }
-        auto dazu = [&k](const float* box, rand r) {
-            for (int a = 0; a < 3; a++) {
-                k.box[a] = std::min(k.box[a], box[a]);
-                k.box[3 + a] = std::max(k.box[3 + a], box[3 + a]);
-            }
-            groesser(&k.r, r);
-            if (k.inhalt == LEER) k.inhalt = ENDLICH;
-        };
-        if (t->anzahl > 0) {
-            float box[6];
-            rand r;
-            if (knotenbox(t, box, &r)) {
-                k.eigen = ENDLICH;
-                dazu(box, r);
-            } else {
-                k.eigen = OFFEN;
-                k.inhalt = OFFEN;
-            }
-        }
-        for (uint32_t c = i + 1; c < k.nach; c = teilbaeume[c].nach) {
-            const teilbaum& u = teilbaeume[c];
-            if (u.inhalt == LEER) continue;
-            if (u.inhalt == OFFEN)
-                k.inhalt = OFFEN;
-            else
-                dazu(u.box, u.r);
-        }
+    for (uint32_t i = 0; i < knotenzahl; i++) {
+        objektzahl += baumknoten[i]->anzahl;
+        for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst) zahl++;
     }
+    // The statistics' subtree boxes (suche_zaehlung.cpp).
+    baueteilbaeume();
     bytes += sizeof(suchdaten);
     bauspeicher m{&bytes};
-    bauteil* teile = neuefelder<bauteil>(zahl, &m.geht);
-    bauteil* umrissteile = neuefelder<bauteil>(zahl, &m.geht);
+    bauteil* teile = suchfelder<bauteil>(zahl, &m.geht);
+    bauteil* umrissteile = suchfelder<bauteil>(zahl, &m.geht);
 
     // Objects, ranked in the walk's order.
-    eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
-    eintrag* waechterbau = neuefelder<eintrag>(zahl, &m.geht);
-    eintrag* kegelbau = neuefelder<eintrag>(zahl, &m.geht);
-    eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* immerbau = suchfelder<eintrag>(zahl, &m.geht);
+    eintrag* waechterbau = suchfelder<eintrag>(zahl, &m.geht);
+    eintrag* kegelbau = suchfelder<eintrag>(zahl, &m.geht);
+    eintrag* alle = suchfelder<eintrag>(zahl, &m.geht);
     uint32_t rang = 0, umrisszahl = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
@@ -529,11 +482,11 @@ suchdaten::suchdaten(tree* w) {
                 teile[eintragzahl++] = b;
             }
         }
-    immer = neuefelder<eintrag>(immerzahl, &bytes);
+    immer = suchfelder<eintrag>(immerzahl, &bytes);
     m.merke();
     std::copy(immerbau, immerbau + immerzahl, immer);
-    waechter = neuefelder<eintrag>(waechterzahl, &bytes);
-    waechterachsen = neuefelder<float>(3 * size_t(waechterzahl), &bytes);
+    waechter = suchfelder<eintrag>(waechterzahl, &bytes);
+    waechterachsen = suchfelder<float>(3 * size_t(waechterzahl), &bytes);
     m.merke();
     for (uint32_t i = 0; i < waechterzahl; i++) {
         waechter[i] = waechterbau[i];
@@ -542,8 +495,8 @@ suchdaten::suchdaten(tree* w) {
         waechterachsen[waechterzahl + i] = a.y;
         waechterachsen[2 * size_t(waechterzahl) + i] = a.z;
     }
-    kegelwache = neuefelder<eintrag>(kegelwachzahl, &bytes);
-    kegeldaten = neuefelder<float>(8 * size_t(kegelwachzahl), &bytes);
+    kegelwache = suchfelder<eintrag>(kegelwachzahl, &bytes);
+    kegeldaten = suchfelder<float>(8 * size_t(kegelwachzahl), &bytes);
     m.merke();
     for (uint32_t i = 0; i < kegelwachzahl; i++) {
         kegelwache[i] = kegelbau[i];
@@ -564,7 +517,7 @@ suchdaten::suchdaten(tree* w) {
     delete[] teile;
     delete[] umrissteile;
     m.geht -= (sizeof(eintrag) + 2 * sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
-    knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
+    knotenobjekte = suchfelder<uint32_t>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
     // The cache of origins counts time in searches by schwelle. A view may hold three fifths of
     // the memory the index holds; the masks and views of all origins together, room for two
