@@ -565,4 +565,3 @@ uint32_t suchbaum::objekte() const { return innen->objektzahl; }
 size_t suchbaum::bytes() const { return innen->bytes; }
 size_t suchbaum::spitze() const { return innen->spitze; }
 size_t suchbaum::vorrat() const { return innen->vorrat; }
-uint64_t suchbaum::bauten() const { return innen->bauten; }

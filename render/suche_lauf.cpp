@@ -391,7 +391,6 @@ const suchdaten::eintrag* suchdaten::zielvon(obj* o) {
     return zielvon(o);
 }
 
-bool maskenlisten = true;
 #if defined(QUOLVE_AVX)
 // (The processor's features are read here at start-up, maybe before the library would.)
 static bool mitavx() {

@@ -460,13 +460,6 @@ unsigned suchdaten::zellenvon(const blick& f, vector D, const blick::zelle** aus
     return n;
 }
 
-bool suchbaum::blickfuer(vector S) { return innen->baue(innen->platzfuer(S), S, true, true); }
-
-unsigned suchbaum::blicke() const {
-    unsigned n = 0;
-    for (const suchdaten::ort& o : innen->orte) n += o.f.belegt;
-    return n;
-}
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "geometry/tree.h"
 #include "render/ray.h"
 #include "render/suche.h"
+#include "render/suche_knoten.h"
+#include "render/suche_masken.h"
 #include "render/suche_hilfe.h"
 #include "scene/world.h"
 #include "support/geomtest.h"
