@@ -33,8 +33,12 @@ public:
     uint16_t maxschritt;
 
     // Nearest object below node t (callers pass ptree); null when none, and then P, N and dist
-    // keep their values. Not reentrant.
+    // keep their values. Asks the index of ptree first, and walks the octree (baumlauf) where
+    // it declines. Not reentrant.
     obj* show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
+    // The same answer and counts by the octree walk alone, without the index: the reference
+    // the index is held to. Not reentrant.
+    obj* baumlauf(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
     // The same search through the index b of the root; false, with nothing written and
     // nothing added to gespart or mehr, for a ray that the index leaves to the walk.
     bool suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis);

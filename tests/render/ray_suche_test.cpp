@@ -218,8 +218,8 @@ void kugelformen(tree* t, std::vector<Kugelform>* k) {
 // where the processor can and the lists of the direction masks (breit), or with the boxes in
 // halves and the hierarchy behind the masks.
 Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
-    suchbaum* index = psuche;
-    if (!mit) psuche = nullptr;
+    Weltwache wache;
+    if (!mit) wache.ohneindex();
     suchstatistik = statistik;
     const bool breitvorher = breitsuche;
     breitsuche = breitsuche && breit;
@@ -286,8 +286,6 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
     }
     l.gespart = pray.gespart;
     l.mehr = pray.mehr;
-    psuche = index;
-    suchstatistik = true;
     breitsuche = breitvorher;
     maskenlisten = true;
     return l;
@@ -298,7 +296,6 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
 class Suchwelt {
 public:
     void anlegen() {
-        altwelt = pwelt;
         dir.write("raytrace_1", "x1:0 y1:0 x2:20 y2:15\nx1:0 y1:0 x2:20 y2:15\n"
                                 "x:1 m:RY p:0 a:0.5 t:0 d:0\nMeth:N Pixel:1 Blende:0 Entf:10");
         dir.write("scene_kameras", "1\n0 0 0 0 0 1\n");
@@ -308,7 +305,7 @@ public:
     }
     void abbauen() {
         delete pwelt;
-        pwelt = altwelt;
+        pwelt = nullptr;
     }
     void welt(const std::string& szene) {
         dir.write("scene", szene);
@@ -320,8 +317,8 @@ public:
         ::testing::internal::GetCapturedStderr();
         ::testing::internal::GetCapturedStdout();
     }
+    Weltwache wache;
     TempDir dir;
-    world* altwelt = nullptr;
 };
 
 class Suchvergleich : public ::testing::TestWithParam<unsigned>, protected Suchwelt {
@@ -449,8 +446,6 @@ TEST_F(Blickvergleich, LinesFromTheEyeAndTheLampsCountAsTheWalk) {
         std::vector<Kugelform> formen;
         kugelformen(ptree, &formen);
         auto strahlen = [&](bool mit) {
-            suchbaum* index = psuche;
-            if (!mit) psuche = nullptr;
             Lauf l;
             pray.gespart = 0;
             pray.mehr = 0;
@@ -463,12 +458,12 @@ TEST_F(Blickvergleich, LinesFromTheEyeAndTheLampsCountAsTheWalk) {
                         if (j % 3 == 0) D = -D;
                         vector P(9, 9, 9), N(9, 9, 9);
                         float d = 99;
-                        obj* o = pray.show_trace(ptree, S, D, &P, &N, &d);
+                        obj* o = mit ? pray.show_trace(ptree, S, D, &P, &N, &d)
+                                     : pray.baumlauf(ptree, S, D, &P, &N, &d);
                         l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
                     }
             l.gespart = pray.gespart;
             l.mehr = pray.mehr;
-            psuche = index;
             return l;
         };
         Lauf neu = strahlen(true), alt = strahlen(false);

@@ -119,11 +119,7 @@ protected:
         index = new suchdaten(baum);
     }
     void TearDown() override {
-        if (eingesetzt) {
-            delete psuche;
-            psuche = altsuche;
-            ptree = altbaum;
-        }
+        wache.setze(nullptr);
         delete index;
         delete baum;
     }
@@ -132,15 +128,7 @@ protected:
     void einsetzen() {
         delete index;
         index = nullptr;
-        if (eingesetzt) {
-            delete psuche;
-        } else {
-            altbaum = ptree;
-            altsuche = psuche;
-            eingesetzt = true;
-        }
-        ptree = baum;
-        psuche = new suchbaum(baum);
+        wache.setze(baum);
     }
     // Every node sphere the walk's test says a line meets is tested through the view, and
     // every node it lists as sure is met.
@@ -183,19 +171,14 @@ protected:
         pray.gespart = pray.mehr = 0;
         obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
         const uint64_t gespart = pray.gespart, mehr = pray.mehr;
-        suchbaum* b = psuche;
-        psuche = nullptr;
         pray.gespart = pray.mehr = 0;
-        obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
-        psuche = b;
+        obj* ohne = pray.baumlauf(ptree, S, D, &P2, &N2, &d2);
         return mit == ohne && (mit == nullptr || d1 == d2) &&
                (!suchstatistik || (gespart == pray.gespart && mehr == pray.mehr));
     }
+    Weltwache wache;
     tree* baum = nullptr;
     suchdaten* index = nullptr;
-    bool eingesetzt = false;
-    tree* altbaum = nullptr;
-    suchbaum* altsuche = nullptr;
 };
 
 }  // namespace
@@ -244,7 +227,6 @@ TEST_F(Sichtfeld, ListsEveryNodeSphereALineMeets) {
 // once the first rounds have served them, the index builds no more, whichever it keeps, its
 // masks and views stay within their budget, and every answer stays the walk's.
 TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
-    const bool altstatistik = suchstatistik;
     for (bool statistik : {true, false}) {
         SCOPED_TRACE(statistik ? "with the statistics" : "without");
         suchstatistik = statistik;
@@ -273,7 +255,6 @@ TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
         EXPECT_LE(meiste, basis + psuche->vorrat());
         EXPECT_LE(psuche->bytes(), psuche->spitze());
     }
-    suchstatistik = altstatistik;
 }
 
 // More origins than the index has places for, each with a mask and a view built on purpose
@@ -325,7 +306,6 @@ TEST_F(Sichtfeld, AnOriginThatLostItsPlaceIsNotAnsweredThroughAnother) {
 // is served, though there are more frames than places for origins, the memory stays within its
 // budget, and every answer stays the walk's.
 TEST_F(Sichtfeld, ACameraPathServesEveryFrameAndFreesThePlacesItLeaves) {
-    const bool altstatistik = suchstatistik;
     for (bool statistik : {true, false}) {
         SCOPED_TRACE(statistik ? "with the statistics" : "without");
         suchstatistik = statistik;
@@ -354,5 +334,4 @@ TEST_F(Sichtfeld, ACameraPathServesEveryFrameAndFreesThePlacesItLeaves) {
         }
         EXPECT_EQ(anders, 0);
     }
-    suchstatistik = altstatistik;
 }

@@ -40,11 +40,7 @@ obj* indexsuche(vector S, vector D, vector* P, vector* N, float* d) {
     return pray.show_trace(ptree, S, D, P, N, d);
 }
 obj* walksuche(vector S, vector D, vector* P, vector* N, float* d) {
-    suchbaum* index = psuche;
-    psuche = nullptr;
-    obj* o = pray.show_trace(ptree, S, D, P, N, d);
-    psuche = index;
-    return o;
+    return pray.baumlauf(ptree, S, D, P, N, d);
 }
 
 class Zufall : public suchhilfe::Zufall {
@@ -444,22 +440,7 @@ std::string text(vector v) {
 // switch and rand() are as before afterwards.
 class Suchdiff : public Welt {
 protected:
-    void SetUp() override {
-        altwelt = pwelt;
-        altbaum = ptree;
-        altindex = psuche;
-        altray = pray;
-        altstatistik = suchstatistik;
-    }
-    void TearDown() override {
-        Welt::TearDown();  // deletes the world with its octree and index
-        pwelt = altwelt;
-        ptree = altbaum;
-        psuche = altindex;
-        pray = altray;
-        suchstatistik = altstatistik;
-        srand(1);  // the sequence a fresh process starts with
-    }
+    // Welt's TearDown deletes the world with its octree and index; then the guard goes.
 
     void szene(unsigned seed, bool weit) { szene(seed, Szenenbau(seed, weit).bauen()); }
     void szene(unsigned seed, const std::string& text) {
@@ -578,11 +559,7 @@ protected:
         return false;
     }
 
-    world* altwelt = nullptr;
-    tree* altbaum = nullptr;
-    suchbaum* altindex = nullptr;
-    ray altray;
-    bool altstatistik = true;
+    Weltwache wache;
     unsigned seed = 0;
     std::vector<obj*> objekte;
     std::vector<tree*> knoten;
@@ -733,15 +710,14 @@ TEST_F(Suchdiff, ShadowRaysLightAndCountAsTheWalk) {
             color c[3];
             uint32_t zahl[3][2];
             for (int art = 0; art < 3; art++) {
-                suchbaum* index = psuche;
-                if (art == 2) psuche = nullptr;
+                Weltwache lauf;
+                if (art == 2) lauf.ohneindex();
                 suchstatistik = art != 1;
                 lichtsparen = art != 2;
                 pray.gespart = pray.mehr = 0;
                 pray.local_color(o, auge, D, N, P, &c[art]);
                 zahl[art][0] = pray.gespart;
                 zahl[art][1] = pray.mehr;
-                psuche = index;
             }
             suchstatistik = true;
             lichtsparen = true;
