@@ -40,7 +40,7 @@ public:
     // the index is held to. Not reentrant.
     obj* baumlauf(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
     // The same search through the index b of the root; false, with nothing written and
-    // nothing added to gespart or mehr, for a ray that the index leaves to the walk.
+    // nothing added to gespart, mehr or objekttests, for a ray that the index leaves to the walk.
     bool suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis);
     // Whether o is the first object from S along D, as show_trace(ptree, ...) answers: o when
     // it is. Otherwise, for a polygon o, show_trace's answer with P, N and dist, or o where
@@ -135,7 +135,8 @@ extern bool glanzsparen;
 // tests a node's sphere only when one of its objects is a candidate (same hits, no counts).
 extern bool suchstatistik;
 
-// Object tests made by nearest-hit searches, for the benchmark.
+// Object tests made by nearest-hit searches, for the benchmark: those of the index where it
+// answers, else those of the walk.
 extern unsigned long long objekttests;
 
 #endif

@@ -31,8 +31,9 @@ public:
 
     // The walk's answer for the line S + tD: the nearest object into *o (null: none), its point,
     // normal and distance into *P, *N and *dist when there is one; with statistik, r's counters
-    // mehr and gespart grow as the walk's would. The objects are tested through r->hit. False
-    // for a ray the index leaves to the walk: then nothing is written or counted.
+    // mehr and gespart grow as the walk's would. The objects are tested through r->hit, and
+    // counted in objekttests. False for a ray the index leaves to the walk: then nothing is
+    // written or counted.
     // What else a search may ask, about one object ziel: NAECHSTES, the walk's answer (ziel
     // unused); ZUERST, whether the walk's answer is ziel: *o is ziel exactly when it is, else
     // another object or null, found with as few tests as show it (P, N and dist then

@@ -208,6 +208,8 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     bool nan = false;
     // A search for whether ziel comes first ends once another object is shown to come before it.
     bool halt = false;
+    // Object tests, counted once the search answers: a ray left to the walk is counted there.
+    unsigned long long tests = 0;
     const suchdaten::eintrag* z = frage == NAECHSTES ? nullptr : b->zielvon(ziel);
     if (z == nullptr) {
         // Not to be found by its entry: the walk's answer does for every question.
@@ -227,7 +229,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     };
     auto pruefe = [&](const suchdaten::eintrag& e) {
         if (!knotenda(e.blatt) || e.o == ziel) return;
-        ++objekttests;
+        ++tests;
         if (!strahler->hit(e.o, S, D, &sr, &sn)) return;
         float d = distanz(sr, S);
         if (d != d) {
@@ -247,7 +249,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         // ziel first, so that everything beyond its hit is left out from the start; it is not
         // tested again where it comes up. Without its hit it is not the first object.
         if (knotenda(z->blatt)) {
-            ++objekttests;
+            ++tests;
             if (strahler->hit(ziel, S, D, &sr, &sn)) {
                 bd = distanz(sr, S);
                 if (bd != bd) return false;
@@ -351,7 +353,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     if (nan) return false;
     if (frage == ZULETZT && bo != nullptr && knotenda(z->blatt)) {
         // ziel last, against the first of the others.
-        ++objekttests;
+        ++tests;
         if (strahler->hit(ziel, S, D, &sr, &sn)) {
             float d = distanz(sr, S);
             if (d != d) return false;
@@ -366,6 +368,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         *dist = bd;
     }
     *ergebnis = bo == nullptr && frage == ZULETZT ? ziel : bo;
+    objekttests += tests;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -195,10 +196,10 @@ bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelb
     // A band's pairs are held at once.
     const size_t meiste = *std::max_element(je, je + BAENDER);
     if (meiste * sizeof(uint64_t) > grenze) return false;
+    // Without the memory there is no view, as there is no mask: the search goes on without.
     f->knoten = new (std::nothrow) uint32_t[immer.size() + paare + 1];
     f->werte = new (std::nothrow) blick::vorab[b->knotenzahl];
-    allocerror(f->knoten);
-    allocerror(f->werte);
+    if (f->knoten == nullptr || f->werte == nullptr) return false;
     f->bytes = sizeof(uint32_t) * (immer.size() + paare + 1) + sizeof(blick::vorab) * b->knotenzahl;
     b->bytes += f->bytes;
     for (uint32_t i : immer) f->offenzahl += b->teilbaeume[i].eigen != suchdaten::ENDLICH;
@@ -246,7 +247,7 @@ bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelb
     f->plaetze = 2 * f->zellzahl + 1;
     if (f->bytes + sizeof(blick::zelle) * f->plaetze > grenze) return false;
     f->zellen = new (std::nothrow) blick::zelle[f->plaetze];
-    allocerror(f->zellen);
+    if (f->zellen == nullptr) return false;
     f->bytes += sizeof(blick::zelle) * f->plaetze;
     b->bytes += sizeof(blick::zelle) * f->plaetze;
     b->spitze = std::max(b->spitze, b->bytes + bau + zellen.capacity() * sizeof(blick::zelle));
@@ -476,7 +477,14 @@ uint64_t listentreffer(suchdaten* b, const suchdaten::blick& f, const uint32_t* 
     };
     uint32_t j = 0;
 #if defined(__SSE2__)
-    // Four at a time, each figure rounded as kugeltreffer rounds it.
+    // Four at a time, each figure rounded as kugeltreffer rounds it; a node's four floats are
+    // loaded at once from its vorab.
+    static_assert(sizeof(vector) == 3 * sizeof(float) && offsetof(vector, x) == 0 &&
+                      offsetof(vector, y) == sizeof(float) && offsetof(vector, z) == 2 * sizeof(float) &&
+                      sizeof(suchdaten::blick::vorab) == 4 * sizeof(float) &&
+                      offsetof(suchdaten::blick::vorab, l) == 0 &&
+                      offsetof(suchdaten::blick::vorab, c) == 3 * sizeof(float),
+                  "vorab: l.x, l.y, l.z and c, four floats in a row");
     const __m128 dx = _mm_set1_ps(D.x), dy = _mm_set1_ps(D.y), dz = _mm_set1_ps(D.z);
     const __m128d ad = _mm_set1_pd(static_cast<double>(a)), vier = _mm_set1_pd(4.0);
     const __m128d hoch = _mm_set1_pd(-0.99999999999e-8), tief = _mm_set1_pd(-1.00000000001e-8);

@@ -22,6 +22,49 @@
 
 namespace {
 
+// A sphere whose hit test reports a point at an undefined place, as a broken primitive might.
+class Nankugel : public sphere {
+public:
+    bool hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2, vector* N2) override {
+        if (!sphere::hit_object(O, D, transp, H1, N1, H2, N2)) return false;
+        *H1 = *H2 = vector(NAN, NAN, NAN);
+        return true;
+    }
+};
+
+class Rueckgabe : public suchhilfe::Eigenbaum {};
+
+}  // namespace
+
+// A hit at an undefined distance has no place in the walk's order: the index leaves the ray to
+// the walk, and the ray's object tests are those of the walk alone. Three spheres on the line,
+// the nearest broken: the walk tests each once, whatever the octree.
+TEST_F(Rueckgabe, ARayLeftToTheWalkCountsItsObjectTestsOnce) {
+    obj *kopf = nullptr, *ende = nullptr;
+    obj* kaputt = suchhilfe::kugel(&kopf, &ende, vector(0, 0, 5), 1);
+    suchhilfe::kugel(&kopf, &ende, vector(0, 0, 10), 1);
+    suchhilfe::kugel(&kopf, &ende, vector(0, 0, 15), 1);
+    delete kaputt->geometrie;
+    Nankugel* k = new Nankugel;
+    k->setsphere(vector(0, 0, 5), 1, 0, 0);
+    kaputt->geometrie = k;
+    bauen(kopf);
+    for (bool statistik : {true, false}) {
+        suchstatistik = statistik;
+        vector P, N, Q, M;
+        float d = 0, e = 0;
+        const unsigned long long vorher = objekttests;
+        obj* lauf = pray.baumlauf(ptree, vector(0, 0, 0), vector(0, 0, 1), &P, &N, &d);
+        const unsigned long long mitte = objekttests;
+        obj* such = pray.show_trace(ptree, vector(0, 0, 0), vector(0, 0, 1), &Q, &M, &e);
+        EXPECT_EQ(mitte - vorher, 3u);
+        EXPECT_EQ(objekttests - mitte, 3u) << (statistik ? "with the statistics" : "without");
+        EXPECT_EQ(such, lauf);
+    }
+}
+
+namespace {
+
 using suchhilfe::Zufall;
 
 // Scene text of one random scene: everything lies in the camera's view along +z.

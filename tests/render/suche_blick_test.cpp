@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "geometry/sphere.h"
@@ -15,6 +17,11 @@
 #include "render/suche_daten.h"
 #include "support/geomtest.h"
 #include "render/suche_hilfe.h"
+
+// While knapp is set, every allocation that may fail (new (std::nothrow)) fails.
+static bool knapp = false;
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return knapp ? nullptr : std::malloc(n > 0 ? n : 1); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return knapp ? nullptr : std::malloc(n > 0 ? n : 1); }
 
 namespace {
 
@@ -299,6 +306,24 @@ TEST_F(Sichtfeld, AnOriginThatLostItsPlaceIsNotAnsweredThroughAnother) {
             anders += i % 2 == 0 ? !wielauf(erster, hin()) : !wielauf(dritter, -hin());
     }
     EXPECT_EQ(anders, 0);
+}
+
+// A view or a mask whose memory cannot be had is not built: the origin goes without, and
+// every answer and count stays the walk's.
+TEST_F(Sichtfeld, WithoutMemoryForAViewOrAMaskTheSearchGoesOnWithout) {
+    einsetzen();
+    const vector S(0.5f, -0.25f, -60);
+    knapp = true;
+    const bool blick = psuche->blickfuer(S), maske = psuche->maskefuer(S);
+    knapp = false;
+    EXPECT_FALSE(blick);
+    EXPECT_FALSE(maske);
+    const suchbaum::bericht b = psuche->zahlen(S);
+    EXPECT_FALSE(b.blick);
+    EXPECT_FALSE(b.maske);
+    Wuerfel w{3};
+    for (int i = 0; i < 300; i++)
+        ASSERT_TRUE(wielauf(S, vector(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1))) << "ray " << i;
 }
 
 // A camera moving along a path, as the frames of an animation: each origin in turn sends
