@@ -369,6 +369,8 @@ protected:
     void SetUp() override { anlegen(); }
     void TearDown() override { abbauen(); }
 };
+// The same with an object that reaches far, on fewer scenes.
+class Weitvergleich : public Suchvergleich {};
 
 // The index with and without its statistics against the walk on one scene.
 void vergleiche(unsigned seed, const std::string& szene, Suchwelt* w) {
@@ -410,9 +412,8 @@ TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
 // One object that reaches far (a floor to the horizon, a shell around the scene, cylinders open
 // at one or both ends, a sphere far away) must not change an answer, though the margins of the
 // boxes no longer grow with the farthest object of the scene.
-TEST_P(Suchvergleich, SameWithAnObjectThatReachesFar) {
+TEST_P(Weitvergleich, SameWithAnObjectThatReachesFar) {
     const unsigned seed = GetParam();
-    if (seed > 80) return;
     const char* material = "0.6 0.5 0.4 0 0.7 0.3 0 0.8 0.3 10 1";
     char b[400];
     switch (seed % 5) {
@@ -430,16 +431,9 @@ TEST_P(Suchvergleich, SameWithAnObjectThatReachesFar) {
     }
     vergleiche(seed, Szenentext(seed).bauen() + b, this);
 }
-// Seeds beyond the range below that once told the two apart go into this table and stay.
-const std::vector<unsigned> FRUEHER = {};
 
-std::vector<unsigned> samen() {
-    std::vector<unsigned> s = FRUEHER;
-    for (unsigned i = 1; i <= 220; i++) s.push_back(i);
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Zufallsszenen, Suchvergleich, ::testing::ValuesIn(samen()));
+INSTANTIATE_TEST_SUITE_P(Zufallsszenen, Suchvergleich, ::testing::Range(1u, 221u));
+INSTANTIATE_TEST_SUITE_P(Zufallsszenen, Weitvergleich, ::testing::Range(1u, 81u));
 
 }  // namespace
 

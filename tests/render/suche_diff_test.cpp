@@ -950,20 +950,36 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
             return t;
         };
     };
-    // A line of length l from near B over one of those node spheres of radius q, where it bounds
-    // the root's box, up to hoch(L, q) beyond it.
-    auto ueberknoten = [&](Zufall& r, vector B, float l, const std::function<double(double, float)>& hoch) {
+    // A line of length l from near B over one of those node spheres, where it bounds the root's
+    // box, at a height h above it: mostly up to the greatest height at which the walk's sphere
+    // test still takes such a line (found by halving), now and then a little beyond.
+    auto ueberknoten = [&](Zufall& r, vector B, float l) {
         EXPECT_TRUE(knoten.size() == 3 && knoten[0]->anzahl == 0) << "the clusters' octree";
         tree* t = knoten[1 + r.zahl() % 2];
         int a = static_cast<int>(r.zahl() % 3);
         float vz = t->mitte.x > knoten[0]->mitte.x ? 1.0f : -1.0f;
-        double L = std::sqrt(weite(angehoben(B, t->mitte, t->radius, a, vz, 0), t->mitte, t->radius));
-        float h = logisch(r, hoch(L, t->radius), 1);
-        Strahl x = ueber(angehoben(B, t->mitte, t->radius, a, vz, h), t->mitte, a, 0);
-        x.D = unit(x.D) * l;
-        return x;
+        auto linie = [&](double h) {
+            Strahl x = ueber(angehoben(B, t->mitte, t->radius, a, vz, static_cast<float>(h)), t->mitte, a, 0);
+            x.D = unit(x.D) * l;
+            return x;
+        };
+        auto genommen = [&](double h) {
+            Strahl x = linie(h);
+            return t->hit_object(x.S, x.D);
+        };
+        // As far off again as the sphere and B are from each other, no rounding takes the line.
+        // Halving down to the first height taken (from far off, the rounding decides even
+        // through the middle), then halving between the two.
+        double draussen = t->radius + abs(B - t->mitte), drin = draussen;
+        for (int k = 0; k < 100 && (drin == draussen || !genommen(drin)); k++) {
+            draussen = drin;
+            drin = 0.5 * drin;
+        }
+        if (!genommen(drin)) drin = 0;
+        for (int k = 0; k < 100 && drin > 0 && static_cast<float>(drin) != static_cast<float>(draussen); k++)
+            (genommen(0.5 * (drin + draussen)) ? drin : draussen) = 0.5 * (drin + draussen);
+        return linie(r.ja(0.8f) ? logisch(r, drin, 1) : drin * r.gleich(1, 1.01f));
     };
-    auto knotenhoch = [](double L, float q) { return std::min(2e-3 * L, 1e-6 * L * L / q); };
     // A line from S into the cell beyond the corner that a sphere's cone ends short of.
     auto ecke = [&](Zufall& r, vector S) {
         vector A = kugel(r)->mitte - S;
@@ -1124,15 +1140,11 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
          vector(0, 0, 0), false, 16},  // the box test's own rounding by |S| mostly goes the same way
         {"node spheres' 2e-3 m: node spheres far off, lines from near the world's origin",
          haufen(vector(0, 0, 3000), 0.05f),
-         [&](Zufall& r) { return ueberknoten(r, nahe(r), 1, knotenhoch); }},
+         [&](Zufall& r) { return ueberknoten(r, nahe(r), 1); }},
         {"q1 / q: node spheres near the world's origin, lines from far off", haufen(vector(0, 0, 0), 1),
-         [&](Zufall& r) { return ueberknoten(r, fern(r, 1e3f, 3e4f), 1, knotenhoch); }},
+         [&](Zufall& r) { return ueberknoten(r, fern(r, 1e3f, 3e4f), 1); }},
         {"knotenpa: node spheres, short lines", haufen(vector(0, 0, 0), 1),
-         [&](Zufall& r) {
-             float l = r.gleich(1e-3f, 1.5e-3f);
-             return ueberknoten(r, 0.01f * nahe(r), l,
-                                [l](double, float q) { return std::min(1e-4 / l, 2.5e-9 / (l * l * q)); });
-         }},
+         [&](Zufall& r) { return ueberknoten(r, 0.01f * nahe(r), r.gleich(1e-3f, 1.5e-3f)); }},
         {"a box's margin in a mask's cells and lists: spheres near the world's origin, lines from a far "
          "origin",
          [](Zufall& r) {
