@@ -6,15 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define QUOLVE_AVX 1
-#endif
-#if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include "geometry/obj.h"
@@ -194,11 +188,11 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     const bool mitblick = statistik && a >= suchdaten::BLICKMASS;
     const suchdaten::ort* herkunft = b->ortvon(S, mitblick);
     const suchdaten::maske* m = herkunft != nullptr ? herkunft->fertigemaske : nullptr;
-    // With the statistics, every node sphere the line meets is marked first, and its objects
-    // counted; without, a node's sphere is tested when its first candidate comes up.
-    const uint64_t getroffen =
-        statistik ? linientreffer(b, r, mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr, S, D, a)
-                  : 0;
+    const suchdaten::blick* f = mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr;
+    // With the statistics, every node sphere the line meets is marked first and its objects
+    // counted (suche_zaehlung); without, a node's sphere is tested when its first candidate
+    // comes up.
+    const uint64_t getroffen = statistik ? linientreffer(b, r, f, S, D, a) : 0;
 
     // Candidates front to back; among equal distances the earlier in the walk wins.
     obj* bo = nullptr;

@@ -529,7 +529,7 @@ uint64_t listentreffer(suchdaten* b, const suchdaten::blick& f, const uint32_t* 
 uint64_t linientreffer(suchdaten* b, const strahl& r, const suchdaten::blick* f, vector S, vector D, float a) {
     const uint32_t stempel = b->stempel;
     uint64_t getroffen = 0;
-    auto teste = [&](uint32_t i) {
+    auto teste = [&](uint32_t i) __attribute__((always_inline)) {
         if (knotentreffer(b, i, S, D, a)) {
             b->marke[i] = stempel;
             getroffen += b->knotenobjekte[i];
