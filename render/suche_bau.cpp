@@ -41,7 +41,7 @@ struct bauspeicher {
 // Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order.
 suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
     size_t gross = n > 0 ? 2 * size_t(n) - 1 : 1;
-    suchdaten::knoten* k = suchfelder<suchdaten::knoten>(gross, &m->geht);
+    suchdaten::knoten* k = neuefelder<suchdaten::knoten>(gross, &m->geht);
     uint32_t frei = teilen(k, t, n);
     if (frei == gross) {
         *m->bleibt += sizeof(suchdaten::knoten) * gross;
@@ -49,7 +49,7 @@ suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m) {
         return k;
     }
     // Kept at the size it took.
-    suchdaten::knoten* fertig = suchfelder<suchdaten::knoten>(frei, m->bleibt);
+    suchdaten::knoten* fertig = neuefelder<suchdaten::knoten>(frei, m->bleibt);
     m->merke();
     std::copy(k, k + frei, fertig);
     delete[] k;
@@ -153,14 +153,14 @@ void baueebene(bauteil* t, uint32_t n, const suchdaten::eintrag* alle, suchdaten
     size_t vorher = *m->bleibt;
     suchdaten::knoten* objknoten = hierarchie(t, n, m);
     size_t binaer = *m->bleibt - vorher;
-    *eintraege = suchfelder<suchdaten::eintrag>(n, m->bleibt);
+    *eintraege = neuefelder<suchdaten::eintrag>(n, m->bleibt);
     m->merke();
     for (uint32_t i = 0; i < n; i++) (*eintraege)[i] = alle[t[i].nr];
     if (n > 0) {
         uint32_t frei = 1;
         *gruppenzahl = gruppenzaehlen(objknoten, 0);
-        *gruppen = suchfelder<suchdaten::gruppe>(*gruppenzahl, m->bleibt);
-        *gruppenrand = suchfelder<suchdaten::rand>(*gruppenzahl, m->bleibt);
+        *gruppen = neuefelder<suchdaten::gruppe>(*gruppenzahl, m->bleibt);
+        *gruppenrand = neuefelder<suchdaten::rand>(*gruppenzahl, m->bleibt);
         m->merke();
         gruppiere(objknoten, 0, *gruppen, *gruppenrand, 0, &frei);
     }
@@ -415,12 +415,12 @@ float kugelzugabe(const sphere* s) {
 
 suchdaten::suchdaten(tree* w) {
     knotenzahl = knotenzaehlen(w);
-    baumknoten = suchfelder<tree*>(knotenzahl, &bytes);
-    marke = suchfelder<uint32_t>(knotenzahl, &bytes);
-    geprueft = suchfelder<uint32_t>(knotenzahl, &bytes);
+    baumknoten = neuefelder<tree*>(knotenzahl, &bytes);
+    marke = neuefelder<uint32_t>(knotenzahl, &bytes);
+    geprueft = neuefelder<uint32_t>(knotenzahl, &bytes);
     uint32_t nr = 0;
     nummeriere(w, baumknoten, &nr);
-    kugeln = suchfelder<kugel>(knotenzahl, &bytes);
+    kugeln = neuefelder<kugel>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) kugeln[i] = kugel{baumknoten[i]->mitte, baumknoten[i]->radius};
     std::fill(marke, marke + knotenzahl, 0u);
     std::fill(geprueft, geprueft + knotenzahl, 0u);
@@ -434,14 +434,14 @@ suchdaten::suchdaten(tree* w) {
     baueteilbaeume();
     bytes += sizeof(suchdaten);
     bauspeicher m{&bytes};
-    bauteil* teile = suchfelder<bauteil>(zahl, &m.geht);
-    bauteil* umrissteile = suchfelder<bauteil>(zahl, &m.geht);
+    bauteil* teile = neuefelder<bauteil>(zahl, &m.geht);
+    bauteil* umrissteile = neuefelder<bauteil>(zahl, &m.geht);
 
     // Objects, ranked in the walk's order.
-    eintrag* immerbau = suchfelder<eintrag>(zahl, &m.geht);
-    eintrag* waechterbau = suchfelder<eintrag>(zahl, &m.geht);
-    eintrag* kegelbau = suchfelder<eintrag>(zahl, &m.geht);
-    eintrag* alle = suchfelder<eintrag>(zahl, &m.geht);
+    eintrag* immerbau = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* waechterbau = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* kegelbau = neuefelder<eintrag>(zahl, &m.geht);
+    eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
     uint32_t rang = 0, umrisszahl = 0;
     for (uint32_t i = 0; i < knotenzahl; i++)
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
@@ -482,11 +482,11 @@ suchdaten::suchdaten(tree* w) {
                 teile[eintragzahl++] = b;
             }
         }
-    immer = suchfelder<eintrag>(immerzahl, &bytes);
+    immer = neuefelder<eintrag>(immerzahl, &bytes);
     m.merke();
     std::copy(immerbau, immerbau + immerzahl, immer);
-    waechter = suchfelder<eintrag>(waechterzahl, &bytes);
-    waechterachsen = suchfelder<float>(3 * size_t(waechterzahl), &bytes);
+    waechter = neuefelder<eintrag>(waechterzahl, &bytes);
+    waechterachsen = neuefelder<float>(3 * size_t(waechterzahl), &bytes);
     m.merke();
     for (uint32_t i = 0; i < waechterzahl; i++) {
         waechter[i] = waechterbau[i];
@@ -495,8 +495,8 @@ suchdaten::suchdaten(tree* w) {
         waechterachsen[waechterzahl + i] = a.y;
         waechterachsen[2 * size_t(waechterzahl) + i] = a.z;
     }
-    kegelwache = suchfelder<eintrag>(kegelwachzahl, &bytes);
-    kegeldaten = suchfelder<float>(8 * size_t(kegelwachzahl), &bytes);
+    kegelwache = neuefelder<eintrag>(kegelwachzahl, &bytes);
+    kegeldaten = neuefelder<float>(8 * size_t(kegelwachzahl), &bytes);
     m.merke();
     for (uint32_t i = 0; i < kegelwachzahl; i++) {
         kegelwache[i] = kegelbau[i];
@@ -517,7 +517,7 @@ suchdaten::suchdaten(tree* w) {
     delete[] teile;
     delete[] umrissteile;
     m.geht -= (sizeof(eintrag) + 2 * sizeof(bauteil)) * (zahl > 0 ? zahl : 1);
-    knotenobjekte = suchfelder<uint32_t>(knotenzahl, &bytes);
+    knotenobjekte = neuefelder<uint32_t>(knotenzahl, &bytes);
     for (uint32_t i = 0; i < knotenzahl; i++) knotenobjekte[i] = baumknoten[i]->anzahl;
     // The cache of origins counts time in searches by schwelle. A view may hold three fifths of
     // the memory the index holds; the masks and views of all origins together, room for two

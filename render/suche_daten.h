@@ -31,7 +31,7 @@
 // n fields of T for a build (at least one), counted into *bytes; the program ends when they
 // cannot be had.
 template <class T>
-T* suchfelder(size_t n, size_t* bytes) {
+T* neuefelder(size_t n, size_t* bytes) {
     T* p = new (std::nothrow) T[n > 0 ? n : 1];
     allocerror(p);
     *bytes += sizeof(T) * (n > 0 ? n : 1);

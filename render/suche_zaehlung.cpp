@@ -265,7 +265,7 @@ bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelb
 void suchdaten::baueteilbaeume() {
     // Node spheres; only those with objects matter to the search and its statistics. Children
     // follow their parent in the walk's order, so a backward pass sees them first.
-    teilbaeume = suchfelder<teilbaum>(knotenzahl, &bytes);
+    teilbaeume = neuefelder<teilbaum>(knotenzahl, &bytes);
     for (uint32_t i = knotenzahl; i-- > 0;) {
         tree* t = baumknoten[i];
         teilbaum& k = teilbaeume[i];
