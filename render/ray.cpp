@@ -15,7 +15,7 @@
 ray pray;
 obj* startobjekt = nullptr;
 
-// Running state of the search; searches never nest.
+// Running state of the walk; one walk at a time.
 static vector sr;
 static vector sn;
 static obj* sobject;
@@ -23,18 +23,11 @@ static float sdist;  // distance of the best hit, as written to *dist
 
 unsigned long long objekttests = 0;
 
-bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis) {
-    if (!b->suche(this, S, D, suchstatistik, P, N, dist, ergebnis)) return false;
-    sobject = *ergebnis;
-    if (sobject != nullptr) sdist = *dist;
-    return true;
-}
-
 // The index of ptree answers where it can; the rays it leaves go to the walk.
 obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist) {
     obj* gefunden;
     if (t != nullptr && t == ptree && psuche != nullptr && psuche->von(t) &&
-        suche(psuche, S, D, P, N, dist, &gefunden))
+        psuche->suche(this, S, D, suchstatistik, P, N, dist, &gefunden))
         return gefunden;
     return baumlauf(t, S, D, P, N, dist);
 }

@@ -10,7 +10,6 @@
 
 class obj;
 class patchtree;
-class suchbaum;
 class tree;
 class world;
 
@@ -39,9 +38,6 @@ public:
     // The same answer and counts by the octree walk alone, without the index: the reference
     // the index is held to. Not reentrant.
     obj* baumlauf(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
-    // The same search through the index b of the root; false, with nothing written and
-    // nothing added to gespart, mehr or objekttests, for a ray that the index leaves to the walk.
-    bool suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis);
     // Whether o is the first object from S along D, as show_trace(ptree, ...) answers: o when
     // it is. Otherwise, for a polygon o, show_trace's answer with P, N and dist, or o where
     // that is null; for any other o, another object or null (P, N and dist undefined).
