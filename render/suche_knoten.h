@@ -235,12 +235,9 @@ struct zugabe {
 };
 inline zugabe zugabevon(float sl) { return zugabe{2e-5f * sl, 1e-6f * (sl * sl)}; }
 
-
-
 // The one pruning rule (Margins, 5): a box whose hits lie no nearer than g is left out beyond a
 // best hit at bd.
 inline bool jenseits(float g, float bd) { return g > bd && g > 0.004f; }
-
 
 // How far beyond its surface a sphere's hit test may report a hit, for a ray from the origin.
 float kugelzugabe(const sphere* s);

@@ -68,6 +68,7 @@ struct suchzaehlung {
     static constexpr double BLICKWEIT = 64;
 };
 
+// Half the angle of the cone of directions from S within which a line through S may meet the
 // sphere (C, r) by the octree's float test, for |D|^2 >= BLICKMASS; negative when the cone is
 // wider than 30 degrees (S inside or near the sphere).
 double sichtkegel(vector S, vector C, float r);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -18,10 +17,25 @@
 #include "support/geomtest.h"
 #include "render/suche_hilfe.h"
 
-// While knapp is set, every allocation that may fail (new (std::nothrow)) fails.
+// While knapp is set, every allocation that may fail (new (std::nothrow)) fails; else it takes
+// its memory where new does, so that delete gives it back there.
 static bool knapp = false;
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return knapp ? nullptr : std::malloc(n > 0 ? n : 1); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return knapp ? nullptr : std::malloc(n > 0 ? n : 1); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    if (knapp) return nullptr;
+    try {
+        return ::operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    if (knapp) return nullptr;
+    try {
+        return ::operator new[](n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace {
 
