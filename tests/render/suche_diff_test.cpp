@@ -437,11 +437,10 @@ std::string text(vector v) {
 }
 
 // A world of random scenes read from text; pwelt, ptree, psuche, the ray's state, the search
-// switch and rand() are as before afterwards.
+// switch and rand() are as before afterwards (Welt's TearDown deletes the world with its octree
+// and index, then the guard puts back what was there).
 class Suchdiff : public Welt {
 protected:
-    // Welt's TearDown deletes the world with its octree and index; then the guard goes.
-
     void szene(unsigned seed, bool weit) { szene(seed, Szenenbau(seed, weit).bauen()); }
     void szene(unsigned seed, const std::string& text) {
         delete w;
