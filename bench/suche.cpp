@@ -36,11 +36,12 @@ static int bildweise(int aus) {
         const double pixel = static_cast<double>(pwelt->y2 - pwelt->y1) * (pwelt->x2 - pwelt->x1);
         if (psuche == nullptr)
             fprintf(ergebnis, "%3d %6.3f %6.2f\n", bild, t.count(), static_cast<double>(objekttests - tests) / pixel);
-        else
+        else {
+            const suchbaum::bericht b = psuche->zahlen();
             fprintf(ergebnis, "%3d %6.3f %6.2f %6llu %3u %3u %10zu\n", bild, t.count(),
-                    static_cast<double>(objekttests - tests) / pixel,
-                    static_cast<unsigned long long>(psuche->bauten()), psuche->masken(), psuche->blicke(),
-                    psuche->bytes());
+                    static_cast<double>(objekttests - tests) / pixel, static_cast<unsigned long long>(b.bauten),
+                    b.masken, b.blicke, psuche->bytes());
+        }
         fflush(ergebnis);
     }
     return 0;

@@ -38,7 +38,7 @@ void block::surfaceCol(color* c, vector p, cover* k) {
 }
 
 // Every hit is one of a face's, a polygon's: the nearest-hit index bounds it by the faces'
-// padded boxes (render/suche_daten.h, Margins 8).
+// padded boxes (render/suche_knoten.h, Margins 8).
 bool block::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
                        vector* N2) {
     if (fertig == 0) return false;

@@ -101,7 +101,7 @@ bool cone::verfehlt(vector L, vector D) const {
            d < -(1e-8 + 4e-4 * vorab.k * dd * (vorab.k * ll + vorab.r2));
 }
 
-// Where the search may look for these hits rests on this test's rounding: render/suche_daten.h,
+// Where the search may look for these hits rests on this test's rounding: render/suche_knoten.h,
 // Margins 3, 11, 12 and 14.
 bool cone::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
                       vector* N2) {

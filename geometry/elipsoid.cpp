@@ -110,7 +110,7 @@ vector elipsoid::normal(vector h, float A, float B, float C) {
 // Only a pair of distinct roots is a hit, so a reported point is a true crossing of the line as
 // carried into the own axes, off the surface by the rotations' and the point's rounding alone; a
 // root behind an origin inside is mirrored ahead. The nearest-hit index's box rests on this
-// (render/suche_daten.h, Margins 1a and 9).
+// (render/suche_knoten.h, Margins 1a and 9).
 bool elipsoid::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
                           vector* N2) {
     vector L, Dd;

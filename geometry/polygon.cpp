@@ -194,7 +194,7 @@ void polygon::surfaceCol(color* c, vector p, cover* k) {
     abbilden(c, k, u, v, p - punkt[0], Bildzugriff{true, true, true});
 }
 
-// How far off the polygon this reports a hit: see Margins in render/suche_daten.h.
+// How far off the polygon this reports a hit: see Margins in render/suche_knoten.h.
 bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vector* H2,
                          vector* N2) {
     if (ebene != 1 && (innenform & (TEILUNG | KAPPE)) == (TEILUNG | KAPPE))

@@ -46,7 +46,7 @@ static void spherepoints(vector mitte, vector O, vector D, float s1, float s2, v
     *N2 = unit(*H2 - mitte);
 }
 
-// How far off the surface this reports a hit: see Margins in render/suche_daten.h.
+// How far off the surface this reports a hit: see Margins in render/suche_knoten.h.
 bool sphere::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
                         vector* N2) {
     float grenze = selbstrand(std::fabs(radius));

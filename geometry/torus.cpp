@@ -135,7 +135,7 @@ vector torus::normal(vector P, float R2, float r2) {
 
 // Roots come only from lines that meet the bounding sphere of radius R + r, and outside it the
 // quartic stays well above its rounding; a root behind an origin inside is mirrored ahead. The
-// nearest-hit index's box rests on this (render/suche_daten.h, Margins 1a and 10).
+// nearest-hit index's box rests on this (render/suche_knoten.h, Margins 1a and 10).
 bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, vector* P2,
                        vector* N2) {
     vector L, E;

@@ -28,7 +28,7 @@ public:
     tree& operator=(const tree&) = delete;
 
     // The line S + t*D, for any t, meets the bounding sphere. (The search index relies on how
-    // it rounds: Margins in render/suche_daten.h.)
+    // it rounds: Margins in render/suche_knoten.h.)
     bool hit_object(vector S, vector D) const {
         vector L = mitte - S;
         float x1, x2;

@@ -15,7 +15,7 @@
 ray pray;
 obj* startobjekt = nullptr;
 
-// Running state of the search; searches never nest.
+// Running state of the walk; one walk at a time.
 static vector sr;
 static vector sn;
 static obj* sobject;
@@ -23,19 +23,17 @@ static float sdist;  // distance of the best hit, as written to *dist
 
 unsigned long long objekttests = 0;
 
-bool ray::suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis) {
-    if (!b->suche(this, S, D, suchstatistik, P, N, dist, ergebnis)) return false;
-    sobject = *ergebnis;
-    if (sobject != nullptr) sdist = *dist;
-    return true;
-}
-
-// The walk over the octree, the reference for every answer and count of the index.
+// The index of ptree answers where it can; the rays it leaves go to the walk.
 obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist) {
     obj* gefunden;
     if (t != nullptr && t == ptree && psuche != nullptr && psuche->von(t) &&
-        suche(psuche, S, D, P, N, dist, &gefunden))
+        psuche->suche(this, S, D, suchstatistik, P, N, dist, &gefunden))
         return gefunden;
+    return baumlauf(t, S, D, P, N, dist);
+}
+
+// The walk over the octree, the reference for every answer and count of the index.
+obj* ray::baumlauf(tree* t, vector S, vector D, vector* P, vector* N, float* dist) {
     if (t == ptree) sobject = nullptr;
     if (t == nullptr) return sobject;
     mehr++;
@@ -55,7 +53,7 @@ obj* ray::show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* d
         }
     }
     for (tree* k : t->kinder)
-        if (k != nullptr) show_trace(k, S, D, P, N, dist);
+        if (k != nullptr) baumlauf(k, S, D, P, N, dist);
     return sobject;
 }
 

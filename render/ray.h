@@ -10,7 +10,6 @@
 
 class obj;
 class patchtree;
-class suchbaum;
 class tree;
 class world;
 
@@ -33,11 +32,12 @@ public:
     uint16_t maxschritt;
 
     // Nearest object below node t (callers pass ptree); null when none, and then P, N and dist
-    // keep their values. Not reentrant.
+    // keep their values. Asks the index of ptree first, and walks the octree (baumlauf) where
+    // it declines. Not reentrant.
     obj* show_trace(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
-    // The same search through the index b of the root; false, with nothing written and
-    // nothing added to gespart or mehr, for a ray that the index leaves to the walk.
-    bool suche(suchbaum* b, vector S, vector D, vector* P, vector* N, float* dist, obj** ergebnis);
+    // The same answer and counts by the octree walk alone, without the index: the reference
+    // the index is held to. Not reentrant.
+    obj* baumlauf(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
     // Whether o is the first object from S along D, as show_trace(ptree, ...) answers: o when
     // it is. Otherwise, for a polygon o, show_trace's answer with P, N and dist, or o where
     // that is null; for any other o, another object or null (P, N and dist undefined).
@@ -131,7 +131,8 @@ extern bool glanzsparen;
 // tests a node's sphere only when one of its objects is a candidate (same hits, no counts).
 extern bool suchstatistik;
 
-// Object tests made by nearest-hit searches, for the benchmark.
+// Object tests made by nearest-hit searches, for the benchmark: those of the index where it
+// answers, else those of the walk.
 extern unsigned long long objekttests;
 
 #endif

@@ -1,8 +1,9 @@
-// The nearest-hit index beside the octree: two bounding-volume hierarchies, one over the node
-// spheres (which of them a line meets, for the search statistics) and one over the objects
-// (front to back), so that a search costs about log N instead of N and still gives the octree
-// walk's answer, hit for hit and count for count. Built from the octree as it stands; it owns
-// neither the octree nor its objects, and goes before the octree does.
+// The nearest-hit index beside the octree: the objects in wide hierarchies of padded boxes,
+// searched front to back, with direction masks, and for the search statistics views of the node
+// spheres, kept for the origins that rays come from again and again (the eye, a lamp). A search
+// gives the octree walk's answer, hit for hit and count for count, at about log N tests instead
+// of N. Built from the octree as it stands; it owns neither the octree nor its objects, and goes
+// before the octree does. The module's files are listed in suche_daten.h.
 #ifndef QUOLVE_RENDER_SUCHE_H
 #define QUOLVE_RENDER_SUCHE_H
 
@@ -30,8 +31,9 @@ public:
 
     // The walk's answer for the line S + tD: the nearest object into *o (null: none), its point,
     // normal and distance into *P, *N and *dist when there is one; with statistik, r's counters
-    // mehr and gespart grow as the walk's would. The objects are tested through r->hit. False
-    // for a ray the index leaves to the walk: then nothing is written or counted.
+    // mehr and gespart grow as the walk's would. The objects are tested through r->hit, and
+    // counted in objekttests. False for a ray the index leaves to the walk: then nothing is
+    // written or counted.
     // What else a search may ask, about one object ziel: NAECHSTES, the walk's answer (ziel
     // unused); ZUERST, whether the walk's answer is ziel: *o is ziel exactly when it is, else
     // another object or null, found with as few tests as show it (P, N and dist then
@@ -49,17 +51,22 @@ public:
     size_t spitze() const;     // most memory held at once, builds included
     size_t vorrat() const;     // most memory the masks and views of all origins hold together
 
+    // What the cache of origins holds and has built, for the tests and the benchmark; asked
+    // about an origin S, also what S holds.
+    struct bericht {
+        unsigned masken = 0;  // origins that hold a mask now
+        unsigned blicke = 0;  // origins that hold a view now
+        uint64_t bauten = 0;  // masks and views built so far
+        bool maske = false;   // S holds a mask
+        bool blick = false;   // S holds a view
+    };
+    bericht zahlen() const;
+    bericht zahlen(vector S) const;
+
     // For tests: the direction mask and the view of origin S, built now whatever their cost,
     // and kept until they are evicted like any other (false: they do not fit).
     bool maskefuer(vector S);
     bool blickfuer(vector S);
-    // How many origins hold a mask and a view now, and how many of both were built so far.
-    unsigned masken() const;
-    unsigned blicke() const;
-    uint64_t bauten() const;
-
-    // The data, for the index's own modules and their tests.
-    suchdaten& daten() { return *innen; }
 
 private:
     suchdaten* innen;
@@ -70,13 +77,5 @@ private:
 // The index of ptree, or null: then searches walk the octree. The world builds it after the
 // octree and deletes it before the octree.
 extern suchbaum* psuche;
-
-// The search tests the eight boxes of a group in one AVX register where the processor has it,
-// else in two SSE halves; the same answers either way. Only ever set to false.
-extern bool breitsuche;
-
-// From an origin with a direction mask the search takes the leaves listed for the ray's cell;
-// false walks the hierarchy there too (the masked cells still left out). The same answers.
-extern bool maskenlisten;
 
 #endif

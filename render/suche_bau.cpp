@@ -24,14 +24,6 @@ namespace {
 // Beyond this size a box is not worth sorting in: such objects are tested for every ray.
 const float GROSS = 1e6f;
 
-template <class T>
-T* neuefelder(size_t n, size_t* bytes) {
-    T* p = new (std::nothrow) T[n > 0 ? n : 1];
-    allocerror(p);
-    *bytes += sizeof(T) * (n > 0 ? n : 1);
-    return p;
-}
-
 bool endlich(vector a, vector b) {
     const float w[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
     for (float v : w)
@@ -198,9 +190,8 @@ uint32_t knotenzaehlen(const tree* t) {
     return n;
 }
 
+}  // namespace
 
-// The box around the sphere of octree node t that holds every line the walk's test of that
-// sphere takes, less the ray's part (Margins, 6); false when it is not finite.
 bool knotenbox(const tree* t, float box[6], suchdaten::rand* r) {
     vector q(t->radius, t->radius, t->radius);
     vector lo = t->mitte - q, hi = t->mitte + q;
@@ -215,6 +206,8 @@ bool knotenbox(const tree* t, float box[6], suchdaten::rand* r) {
     *r = suchdaten::rand{t->radius > 1e-30f ? 1 / t->radius : 1e30f};
     return true;
 }
+
+namespace {
 
 // The padded box of a polygon without partners (Margins, 2): false when it has none.
 bool vieleckbox(polygon* p, vector* lo, vector* hi) {
@@ -447,53 +440,13 @@ suchdaten::suchdaten(tree* w) {
     std::fill(marke, marke + knotenzahl, 0u);
     std::fill(geprueft, geprueft + knotenzahl, 0u);
 
-    // Node spheres; only those with objects matter to the search and its statistics. Children
-    // follow their parent in the walk's order, so a backward pass sees them first.
     uint32_t zahl = 0;
-    teilbaeume = neuefelder<teilbaum>(knotenzahl, &bytes);
-    for (uint32_t i = knotenzahl; i-- > 0;) {
-        tree* t = baumknoten[i];
-        objektzahl += t->anzahl;
-        for (obj* o = t->objekte; o != nullptr; o = o->naechst) zahl++;
-        teilbaum& k = teilbaeume[i];
-        k.nach = i + 1;
-        for (const tree* c : t->kinder)
-            if (c != nullptr) k.nach = teilbaeume[k.nach].nach;
-        k.eigen = LEER;
-        k.inhalt = LEER;
-        k.r = rand{0};
-        for (int a = 0; a < 3; a++) {
-            k.box[a] = INFINITY;
-            k.box[3 + a] = -INFINITY;
-        }
-        auto dazu = [&k](const float* box, rand r) {
-            for (int a = 0; a < 3; a++) {
-                k.box[a] = std::min(k.box[a], box[a]);
-                k.box[3 + a] = std::max(k.box[3 + a], box[3 + a]);
-            }
-            groesser(&k.r, r);
-            if (k.inhalt == LEER) k.inhalt = ENDLICH;
-        };
-        if (t->anzahl > 0) {
-            float box[6];
-            rand r;
-            if (knotenbox(t, box, &r)) {
-                k.eigen = ENDLICH;
-                dazu(box, r);
-            } else {
-                k.eigen = OFFEN;
-                k.inhalt = OFFEN;
-            }
-        }
-        for (uint32_t c = i + 1; c < k.nach; c = teilbaeume[c].nach) {
-            const teilbaum& u = teilbaeume[c];
-            if (u.inhalt == LEER) continue;
-            if (u.inhalt == OFFEN)
-                k.inhalt = OFFEN;
-            else
-                dazu(u.box, u.r);
-        }
+    for (uint32_t i = 0; i < knotenzahl; i++) {
+        objektzahl += baumknoten[i]->anzahl;
+        for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst) zahl++;
     }
+    // The statistics' subtree boxes (suche_zaehlung.cpp).
+    baueteilbaeume();
     bytes += sizeof(suchdaten);
     bauspeicher m{&bytes};
     bauteil* teile = neuefelder<bauteil>(zahl, &m.geht);
@@ -608,4 +561,3 @@ uint32_t suchbaum::objekte() const { return innen->objektzahl; }
 size_t suchbaum::bytes() const { return innen->bytes; }
 size_t suchbaum::spitze() const { return innen->spitze; }
 size_t suchbaum::vorrat() const { return innen->vorrat; }
-uint64_t suchbaum::bauten() const { return innen->bauten; }

@@ -1,41 +1,24 @@
-// The index's traversal: the box and group tests, the walk of the object hierarchy front to
-// back, the node spheres a line meets (for the statistics), and the search itself.
+// The index's search: the group tests, the walk of an object hierarchy front to back, and the
+// search itself, which tests the candidates in the walk's order of precedence. Its statistics
+// live in suche_zaehlung.cpp.
 #include "render/suche.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define QUOLVE_AVX 1
-#endif
-#if defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 #include "geometry/obj.h"
 #include "render/ray.h"
 #include "render/suche_daten.h"
 #include "render/suche_wache.h"
+#include "render/suche_strahl.h"
+#include "render/suche_zaehlung.h"
 
 namespace {
-
-// A ray prepared for box tests.
-struct strahl {
-    float s[3];
-    float kehr[3];  // 1/D, at most 1e30 in size (also where D has no part)
-    int nah[3];     // per axis the box plane the line enters by, and the one it leaves by
-    int fern[3];
-    float laenge;   // |D|
-    zugabe z;        // the margins the origin adds to the object boxes
-    float knotenpa;  // in place of z.pa for the boxes of the node spheres
-    // The least exit parameter of a box the ray meets: 0, or -inf to take every box on the
-    // whole line, as the walk's test of a node's sphere does.
-    float ab;
-};
 
 // The ray as the group test takes it, every figure in all lanes of V, a vector of L floats
 // (the compiler's vector extension: four lanes in SSE, eight in AVX, plain floats elsewhere),
@@ -57,27 +40,8 @@ struct bahnen {
         }
     }
 };
-typedef float vierbahnen __attribute__((vector_size(16)));
 typedef float achtbahnen __attribute__((vector_size(32)));
 
-// One box, its corners lo[a * schritt] and hi[a * schritt], grown by p, as the group test takes
-// it; its entry parameter into *tein. False when the line misses it, or with vorwaerts when it
-// meets it only behind S. A place not in use gives NaN on the first axis, and NaN stays through
-// std::max and std::min as their first operand.
-inline bool einzelbox(const strahl& r, const float* lo, const float* hi, unsigned schritt, float p,
-                      float* tein, bool vorwaerts = true) {
-    float t0 = 0, t1 = 0;
-    for (unsigned a = 0; a < 3; a++) {
-        float rand = p * std::fabs(r.kehr[a]);
-        bool neg = r.kehr[a] < 0;
-        float u = ((neg ? hi[a * schritt] : lo[a * schritt]) - r.s[a]) * r.kehr[a] - rand;
-        float o = ((neg ? lo[a * schritt] : hi[a * schritt]) - r.s[a]) * r.kehr[a] + rand;
-        t0 = a == 0 ? u : std::max(t0, u);
-        t1 = a == 0 ? o : std::min(t1, o);
-    }
-    *tein = t0;
-    return t0 <= t1 && (!vorwaerts || t1 >= 0);
-}
 // Box j of group k alone.
 inline bool blattbox(const strahl& r, const suchdaten::gruppe& k, unsigned j, float p, float* tein) {
     return einzelbox(r, &k.lo[0][j], &k.hi[0][j], suchdaten::BREITE, p, tein);
@@ -127,29 +91,6 @@ inline __attribute__((always_inline)) unsigned gruppentreffer(const bahnen<V>& v
         treffer |= lanebits((t0 <= t1) & (t1 >= v.ab)) << l;
     }
     return treffer;
-}
-
-// The walk's node sphere test, tree::hit_object, with a = |D|^2: the discriminant in double
-// decides, save within a hair of the solver's threshold, where the test itself does.
-// L = C - S and c = |L|^2 - r^2 as the test rounds them.
-inline bool kugeltreffer(vector L, float c, const tree* t, vector S, vector D, float a) {
-    float b = 2.0f * dot(L, D);
-    double d = static_cast<double>(b) * b - 4.0 * static_cast<double>(c) * a;
-    if (d > -0.99999999999e-8) return true;
-    if (d < -1.00000000001e-8) return false;
-    return t->hit_object(S, D);
-}
-inline bool kugeltreffer(const suchdaten::kugel& k, const tree* t, vector S, vector D, float a) {
-    vector L = k.mitte - S;
-    return kugeltreffer(L, dot(L, L) - k.radius * k.radius, t, S, D, a);
-}
-
-// The walk's test of octree node i's sphere (eigen ENDLICH: finite, OFFEN: not bounded, LEER: no
-// objects, never met).
-inline bool knotentreffer(const suchdaten* b, uint32_t i, vector S, vector D, float a) {
-    const suchdaten::teilbaum& k = b->teilbaeume[i];
-    return k.eigen == suchdaten::ENDLICH ? kugeltreffer(b->kugeln[i], b->baumknoten[i], S, D, a)
-                                         : k.eigen == suchdaten::OFFEN && b->baumknoten[i]->hit_object(S, D);
 }
 
 // One hierarchy: its groups, their margins and its entries.
@@ -240,102 +181,6 @@ __attribute__((noinline)) void durchlaufeavx(const ebene& h, const strahl& r, Pr
 
 #endif
 
-// The walk's sphere test for the finite node spheres liste[0..n) of a view: marks those met
-// and answers the number of their objects. Without a branch on the answer, which is as often
-// yes as no.
-uint64_t listentreffer(suchdaten* b, const suchdaten::blick& f, const uint32_t* liste, uint32_t n,
-                       vector S, vector D, float a, uint32_t stempel) {
-    uint64_t getroffen = 0;
-    auto merke = [&](uint32_t i, bool ja) {
-        uint32_t m = 0u - static_cast<uint32_t>(ja);
-        b->marke[i] = (b->marke[i] & ~m) | (stempel & m);
-        getroffen += b->knotenobjekte[i] & m;
-    };
-    uint32_t j = 0;
-#if defined(__SSE2__)
-    // Four at a time, each figure rounded as kugeltreffer rounds it.
-    const __m128 dx = _mm_set1_ps(D.x), dy = _mm_set1_ps(D.y), dz = _mm_set1_ps(D.z);
-    const __m128d ad = _mm_set1_pd(static_cast<double>(a)), vier = _mm_set1_pd(4.0);
-    const __m128d hoch = _mm_set1_pd(-0.99999999999e-8), tief = _mm_set1_pd(-1.00000000001e-8);
-    for (; j + 4 <= n; j += 4) {
-        const uint32_t* k = liste + j;
-        __m128 x = _mm_loadu_ps(&f.werte[k[0]].l.x), y = _mm_loadu_ps(&f.werte[k[1]].l.x);
-        __m128 z = _mm_loadu_ps(&f.werte[k[2]].l.x), c = _mm_loadu_ps(&f.werte[k[3]].l.x);
-        _MM_TRANSPOSE4_PS(x, y, z, c);
-        __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, dx), _mm_mul_ps(y, dy)), _mm_mul_ps(z, dz));
-        __m128 bb = _mm_mul_ps(_mm_set1_ps(2.0f), p);
-        __m128d b0 = _mm_cvtps_pd(bb), b1 = _mm_cvtps_pd(_mm_movehl_ps(bb, bb));
-        __m128d c0 = _mm_cvtps_pd(c), c1 = _mm_cvtps_pd(_mm_movehl_ps(c, c));
-        __m128d d0 = _mm_sub_pd(_mm_mul_pd(b0, b0), _mm_mul_pd(_mm_mul_pd(vier, c0), ad));
-        __m128d d1 = _mm_sub_pd(_mm_mul_pd(b1, b1), _mm_mul_pd(_mm_mul_pd(vier, c1), ad));
-        unsigned ja = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(d0, hoch)) |
-                                            _mm_movemask_pd(_mm_cmpgt_pd(d1, hoch)) << 2);
-        // Near the threshold (or not a number) the test itself decides.
-        unsigned knapp = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(d0, tief)) |
-                                               _mm_movemask_pd(_mm_cmpnlt_pd(d1, tief)) << 2) & ~ja;
-        for (; knapp != 0; knapp &= knapp - 1) {
-            unsigned q = static_cast<unsigned>(__builtin_ctz(knapp));
-            if (b->baumknoten[k[q]]->hit_object(S, D)) ja |= 1u << q;
-        }
-        merke(k[0], ja & 1);
-        merke(k[1], ja >> 1 & 1);
-        merke(k[2], ja >> 2 & 1);
-        merke(k[3], ja >> 3 & 1);
-    }
-#endif
-    for (; j < n; j++) {
-        const suchdaten::blick::vorab& w = f.werte[liste[j]];
-        merke(liste[j], kugeltreffer(w.l, w.c, b->baumknoten[liste[j]], S, D, a));
-    }
-    return getroffen;
-}
-
-// Marks the octree nodes with objects whose sphere the line S + tD meets, by the walk's test,
-// and answers the number of their objects. From an origin that the index keeps a view of,
-// only the nodes listed for D's direction can be met; from any other, the subtree boxes
-// (grown by r's margins) leave out the nodes that cannot.
-uint64_t linientreffer(suchdaten* b, const strahl& r, const suchdaten::blick* f, vector S, vector D, float a,
-                       uint32_t stempel) {
-    uint64_t getroffen = 0;
-    auto teste = [&](uint32_t i) {
-        if (knotentreffer(b, i, S, D, a)) {
-            b->marke[i] = stempel;
-            getroffen += b->knotenobjekte[i];
-        }
-    };
-    if (f != nullptr) {
-        for (uint32_t j = 0; j < f->offenzahl; j++) teste(f->knoten[j]);
-        getroffen += listentreffer(b, *f, f->knoten + f->offenzahl, f->immerzahl - f->offenzahl, S,
-                                  D, a, stempel);
-        const suchdaten::blick::zelle* zellen[suchdaten::MAXSTUFE + 1];
-        unsigned n = f->zellzahl > 0 ? b->zellenvon(*f, D, zellen) : 0;
-        for (unsigned k = 0; k < n; k++) {
-            const suchdaten::blick::zelle* z = zellen[k];
-            const uint32_t* liste = f->knoten + z->anfang;
-            getroffen += z->summe;
-            for (uint32_t j = 0; j < z->sicher; j++) b->marke[liste[j]] = stempel;
-            getroffen += listentreffer(b, *f, liste + z->sicher, z->zahl - z->sicher, S, D, a, stempel);
-        }
-        return getroffen;
-    }
-    float te;
-    for (uint32_t i = 0; i < b->knotenzahl;) {
-        const suchdaten::teilbaum& k = b->teilbaeume[i];
-        // A leaf's own sphere test costs no more than its box test.
-        bool blatt = k.nach == i + 1 && k.eigen == suchdaten::ENDLICH;
-        if (k.inhalt == suchdaten::LEER ||
-            (!blatt && k.inhalt == suchdaten::ENDLICH &&
-             !einzelbox(r, k.box, k.box + 3, 1, r.knotenpa + r.z.q1 * k.r.kehrr,
-                        &te, false))) {
-            i = k.nach;
-            continue;
-        }
-        teste(i);
-        i++;
-    }
-    return getroffen;
-}
-
 }  // namespace
 
 bool suchbaum::nimmt(vector S, vector D) {
@@ -347,44 +192,6 @@ bool suchbaum::nimmt(vector S, vector D) {
     return std::max({std::fabs(S.x), std::fabs(S.y), std::fabs(S.z)}) <= 1e6f;
 }
 
-namespace {
-
-// The ray S + tD for the box tests (a = |D|^2), and a new stamp for the marks of this search.
-strahl bereite(suchdaten* b, vector S, vector D, float a) {
-    strahl r;
-    r.s[0] = S.x;
-    r.s[1] = S.y;
-    r.s[2] = S.z;
-    // A huge slope stands for a line parallel to the slabs: the boxes' margins keep every hit
-    // well away from a slab face, and such a face lies far beyond any hit. A part 0 of either
-    // sign gives +1e30; the quotients are those of 1 / D, lane by lane.
-    const vierbahnen d4 = {D.x, D.y, D.z, 1.0f};
-    vierbahnen k4 = 1.0f / d4;
-    k4 = d4 == 0 ? vierbahnen{} + 1e30f : k4;
-    k4 = k4 > 1e30f ? vierbahnen{} + 1e30f : k4;
-    k4 = k4 < -1e30f ? vierbahnen{} - 1e30f : k4;
-    for (int i = 0; i < 3; i++) {
-        bool neg = d4[i] < 0;
-        r.nah[i] = neg ? 3 + i : i;
-        r.fern[i] = neg ? i : 3 + i;
-        r.kehr[i] = k4[i];
-    }
-    r.laenge = std::sqrt(a);
-    const float sl = ursprungweite(S);
-    r.z = zugabevon(sl);
-    // Margins, 6.
-    r.knotenpa = 2e-4f / r.laenge;
-    r.ab = 0;
-    if (++b->stempel == 0) {
-        std::fill(b->marke, b->marke + b->knotenzahl, 0u);
-        std::fill(b->geprueft, b->geprueft + b->knotenzahl, 0u);
-        b->stempel = 1;
-    }
-    return r;
-}
-
-}  // namespace
-
 bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* P, vector* N, float* dist,
                      obj** ergebnis, obj* ziel, zielfrage frage) {
     suchdaten* b = innen;
@@ -393,15 +200,15 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     const strahl r = bereite(b, S, D, a);
     const uint32_t stempel = b->stempel;
 
-    // Which node spheres the line meets: their objects are the candidates, the others' count
-    // is what the walk saves.
-    uint64_t getroffen = 0;
-    // What the index keeps for this origin: a view (for the statistics) and a mask.
+    // What the index keeps for this origin: a mask, and for the statistics a view.
     const bool mitblick = statistik && a >= suchdaten::BLICKMASS;
     const suchdaten::ort* herkunft = b->ortvon(S, mitblick);
-    const suchdaten::blick* f = mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr;
     const suchdaten::maske* m = herkunft != nullptr ? herkunft->fertigemaske : nullptr;
-    if (statistik) getroffen = linientreffer(b, r, f, S, D, a, stempel);
+    const suchdaten::blick* f = mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr;
+    // With the statistics, every node sphere the line meets is marked first and its objects
+    // counted (suche_zaehlung); without, a node's sphere is tested when its first candidate
+    // comes up.
+    const uint64_t getroffen = statistik ? linientreffer(b, r, f, S, D, a) : 0;
 
     // Candidates front to back; among equal distances the earlier in the walk wins.
     obj* bo = nullptr;
@@ -411,6 +218,8 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     bool nan = false;
     // A search for whether ziel comes first ends once another object is shown to come before it.
     bool halt = false;
+    // Object tests, counted once the search answers: a ray left to the walk is counted there.
+    unsigned long long tests = 0;
     const suchdaten::eintrag* z = frage == NAECHSTES ? nullptr : b->zielvon(ziel);
     if (z == nullptr) {
         // Not to be found by its entry: the walk's answer does for every question.
@@ -430,7 +239,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     };
     auto pruefe = [&](const suchdaten::eintrag& e) {
         if (!knotenda(e.blatt) || e.o == ziel) return;
-        ++objekttests;
+        ++tests;
         if (!strahler->hit(e.o, S, D, &sr, &sn)) return;
         float d = distanz(sr, S);
         if (d != d) {
@@ -450,7 +259,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         // ziel first, so that everything beyond its hit is left out from the start; it is not
         // tested again where it comes up. Without its hit it is not the first object.
         if (knotenda(z->blatt)) {
-            ++objekttests;
+            ++tests;
             if (strahler->hit(ziel, S, D, &sr, &sn)) {
                 bd = distanz(sr, S);
                 if (bd != bd) return false;
@@ -522,7 +331,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     if (nan) return false;
     if (frage == ZULETZT && bo != nullptr && knotenda(z->blatt)) {
         // ziel last, against the first of the others.
-        ++objekttests;
+        ++tests;
         if (strahler->hit(ziel, S, D, &sr, &sn)) {
             float d = distanz(sr, S);
             if (d != d) return false;
@@ -530,30 +339,14 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         }
     }
 
-    if (statistik) {
-        strahler->mehr += b->knotenzahl;
-        strahler->gespart += static_cast<uint32_t>(b->objektzahl - getroffen);
-    }
+    if (statistik) buchen(strahler, *b, getroffen);
     if (bo != nullptr) {
         *P = bp;
         *N = bn;
         *dist = bd;
     }
     *ergebnis = bo == nullptr && frage == ZULETZT ? ziel : bo;
-    return true;
-}
-
-bool suchbaum::zaehle(ray* strahler, vector S, vector D) {
-    suchdaten* b = innen;
-    if (!nimmt(S, D)) return false;
-    const float a = dot(D, D);
-    const strahl r = bereite(b, S, D, a);
-    const bool mitblick = a >= suchdaten::BLICKMASS;
-    const suchdaten::ort* herkunft = b->ortvon(S, mitblick);
-    const suchdaten::blick* f = mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr;
-    uint64_t getroffen = linientreffer(b, r, f, S, D, a, b->stempel);
-    strahler->mehr += b->knotenzahl;
-    strahler->gespart += static_cast<uint32_t>(b->objektzahl - getroffen);
+    objekttests += tests;
     return true;
 }
 
@@ -579,7 +372,6 @@ const suchdaten::eintrag* suchdaten::zielvon(obj* o) {
     return zielvon(o);
 }
 
-bool maskenlisten = true;
 #if defined(QUOLVE_AVX)
 // (The processor's features are read here at start-up, maybe before the library would.)
 static bool mitavx() {

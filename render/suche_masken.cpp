@@ -329,13 +329,4 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
     return true;
 }
 
-bool suchbaum::maskefuer(vector S) {
-    if (innen->eintragzahl == 0) return false;
-    return innen->baue(innen->platzfuer(S), S, false, true);
-}
-
-unsigned suchbaum::masken() const {
-    unsigned n = 0;
-    for (const suchdaten::ort& o : innen->orte) n += o.m.seite != 0;
-    return n;
-}
+bool maskenlisten = true;

@@ -177,3 +177,29 @@ suchdaten::ort* suchdaten::platzfuer(vector S) {
     }
     return o;
 }
+
+bool suchbaum::maskefuer(vector S) {
+    if (innen->eintragzahl == 0) return false;
+    return innen->baue(innen->platzfuer(S), S, false, true);
+}
+
+bool suchbaum::blickfuer(vector S) { return innen->baue(innen->platzfuer(S), S, true, true); }
+
+suchbaum::bericht suchbaum::zahlen() const {
+    bericht b;
+    for (const suchdaten::ort& o : innen->orte) {
+        b.masken += o.m.seite != 0;
+        b.blicke += o.f.belegt;
+    }
+    b.bauten = innen->bauten;
+    return b;
+}
+
+suchbaum::bericht suchbaum::zahlen(vector S) const {
+    bericht b = zahlen();
+    if (const suchdaten::ort* o = innen->ortmit(S)) {
+        b.maske = o->fertigemaske != nullptr;
+        b.blick = o->fertigerblick != nullptr;
+    }
+    return b;
+}

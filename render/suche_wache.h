@@ -1,4 +1,4 @@
-// The guards of the clipped cylinders and double cones (Margins, 12 and 14, in suche_daten.h):
+// The guards of the clipped cylinders and double cones (Margins, 12 and 14, in suche_knoten.h):
 // their boxes hold the hits of most rays, but a ray nearly along a cylinder's axis, steeper than
 // a double cone's slope, or from inside a double cone's solid must test the object whatever its
 // box. The guards are kept in small groups with bounds on their axes' directions and their

@@ -18,6 +18,7 @@
 #include "support/bauliste.h"
 #include "support/heapzaehler.h"
 #include "support/testdir.h"
+#include "support/weltwache.h"
 
 namespace {
 
@@ -270,10 +271,7 @@ TEST(Dreieckspeicher, CheckAsksForAtLeastWhatTheTrianglesTake) {
         {"height field", hoehenfeld, 1ull * n * n * (sizeof(float) + 2 * DREIECKBYTES)},
         {"Bezier patch", bezierflaeche, 1ull * m * m * (2 * sizeof(vector) + 2 * DREIECKBYTES)},
     };
-    world* altwelt = pwelt;
-    tree* altbaum = ptree;
-    suchbaum* altsuche = psuche;
-    const uint32_t altgespart = pray.gespart, altmehr = pray.mehr;
+    Weltwache wache;
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         TempDir dir;
@@ -285,8 +283,8 @@ TEST(Dreieckspeicher, CheckAsksForAtLeastWhatTheTrianglesTake) {
         std::string planeten;
         for (int k = 0; k < 11; k++) planeten += "0 0 0 0 0 0\n";
         dir.write("star_erg", planeten);
-        ptree = nullptr;
-        psuche = nullptr;  // the world's step replaces the index it finds
+        // The world's constructor deletes the index it finds, and puts its own in its place.
+        wache.setze(nullptr);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         heapzaehler::neuespitze();
@@ -307,9 +305,4 @@ TEST(Dreieckspeicher, CheckAsksForAtLeastWhatTheTrianglesTake) {
         // A bound, not a guess far off: the triangles take most of it.
         EXPECT_GE(genommen, f.geprueft / 2);
     }
-    pwelt = altwelt;
-    ptree = altbaum;
-    psuche = altsuche;
-    pray.gespart = altgespart;
-    pray.mehr = altmehr;
 }

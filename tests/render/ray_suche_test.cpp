@@ -13,10 +13,55 @@
 #include "geometry/tree.h"
 #include "render/ray.h"
 #include "render/suche.h"
+#include "render/suche_knoten.h"
+#include "render/suche_masken.h"
 #include "render/suche_hilfe.h"
 #include "scene/world.h"
 #include "support/geomtest.h"
 #include "support/testdir.h"
+
+namespace {
+
+// A sphere whose hit test reports a point at an undefined place, as a broken primitive might.
+class Nankugel : public sphere {
+public:
+    bool hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2, vector* N2) override {
+        if (!sphere::hit_object(O, D, transp, H1, N1, H2, N2)) return false;
+        *H1 = *H2 = vector(NAN, NAN, NAN);
+        return true;
+    }
+};
+
+class Rueckgabe : public suchhilfe::Eigenbaum {};
+
+}  // namespace
+
+// A hit at an undefined distance has no place in the walk's order: the index leaves the ray to
+// the walk, and the ray's object tests are those of the walk alone. Three spheres on the line,
+// the nearest broken: the walk tests each once, whatever the octree.
+TEST_F(Rueckgabe, ARayLeftToTheWalkCountsItsObjectTestsOnce) {
+    obj *kopf = nullptr, *ende = nullptr;
+    obj* kaputt = suchhilfe::kugel(&kopf, &ende, vector(0, 0, 5), 1);
+    suchhilfe::kugel(&kopf, &ende, vector(0, 0, 10), 1);
+    suchhilfe::kugel(&kopf, &ende, vector(0, 0, 15), 1);
+    delete kaputt->geometrie;
+    Nankugel* k = new Nankugel;
+    k->setsphere(vector(0, 0, 5), 1, 0, 0);
+    kaputt->geometrie = k;
+    bauen(kopf);
+    for (bool statistik : {true, false}) {
+        suchstatistik = statistik;
+        vector P, N, Q, M;
+        float d = 0, e = 0;
+        const unsigned long long vorher = objekttests;
+        obj* lauf = pray.baumlauf(ptree, vector(0, 0, 0), vector(0, 0, 1), &P, &N, &d);
+        const unsigned long long mitte = objekttests;
+        obj* such = pray.show_trace(ptree, vector(0, 0, 0), vector(0, 0, 1), &Q, &M, &e);
+        EXPECT_EQ(mitte - vorher, 3u);
+        EXPECT_EQ(objekttests - mitte, 3u) << (statistik ? "with the statistics" : "without");
+        EXPECT_EQ(such, lauf);
+    }
+}
 
 namespace {
 
@@ -216,8 +261,8 @@ void kugelformen(tree* t, std::vector<Kugelform>* k) {
 // where the processor can and the lists of the direction masks (breit), or with the boxes in
 // halves and the hierarchy behind the masks.
 Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
-    suchbaum* index = psuche;
-    if (!mit) psuche = nullptr;
+    Weltwache wache;
+    if (!mit) wache.ohneindex();
     suchstatistik = statistik;
     const bool breitvorher = breitsuche;
     breitsuche = breitsuche && breit;
@@ -284,8 +329,6 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
     }
     l.gespart = pray.gespart;
     l.mehr = pray.mehr;
-    psuche = index;
-    suchstatistik = true;
     breitsuche = breitvorher;
     maskenlisten = true;
     return l;
@@ -296,7 +339,6 @@ Lauf laufen(bool mit, unsigned seed, bool statistik = true, bool breit = true) {
 class Suchwelt {
 public:
     void anlegen() {
-        altwelt = pwelt;
         dir.write("raytrace_1", "x1:0 y1:0 x2:20 y2:15\nx1:0 y1:0 x2:20 y2:15\n"
                                 "x:1 m:RY p:0 a:0.5 t:0 d:0\nMeth:N Pixel:1 Blende:0 Entf:10");
         dir.write("scene_kameras", "1\n0 0 0 0 0 1\n");
@@ -306,7 +348,7 @@ public:
     }
     void abbauen() {
         delete pwelt;
-        pwelt = altwelt;
+        pwelt = nullptr;
     }
     void welt(const std::string& szene) {
         dir.write("scene", szene);
@@ -318,8 +360,8 @@ public:
         ::testing::internal::GetCapturedStderr();
         ::testing::internal::GetCapturedStdout();
     }
+    Weltwache wache;
     TempDir dir;
-    world* altwelt = nullptr;
 };
 
 class Suchvergleich : public ::testing::TestWithParam<unsigned>, protected Suchwelt {
@@ -327,6 +369,8 @@ protected:
     void SetUp() override { anlegen(); }
     void TearDown() override { abbauen(); }
 };
+// The same with an object that reaches far, on fewer scenes.
+class Weitvergleich : public Suchvergleich {};
 
 // The index with and without its statistics against the walk on one scene.
 void vergleiche(unsigned seed, const std::string& szene, Suchwelt* w) {
@@ -368,9 +412,8 @@ TEST_P(Suchvergleich, SamePicturesHitsAndStatisticsAsTheWalk) {
 // One object that reaches far (a floor to the horizon, a shell around the scene, cylinders open
 // at one or both ends, a sphere far away) must not change an answer, though the margins of the
 // boxes no longer grow with the farthest object of the scene.
-TEST_P(Suchvergleich, SameWithAnObjectThatReachesFar) {
+TEST_P(Weitvergleich, SameWithAnObjectThatReachesFar) {
     const unsigned seed = GetParam();
-    if (seed > 80) return;
     const char* material = "0.6 0.5 0.4 0 0.7 0.3 0 0.8 0.3 10 1";
     char b[400];
     switch (seed % 5) {
@@ -388,16 +431,9 @@ TEST_P(Suchvergleich, SameWithAnObjectThatReachesFar) {
     }
     vergleiche(seed, Szenentext(seed).bauen() + b, this);
 }
-// Seeds beyond the range below that once told the two apart go into this table and stay.
-const std::vector<unsigned> FRUEHER = {};
 
-std::vector<unsigned> samen() {
-    std::vector<unsigned> s = FRUEHER;
-    for (unsigned i = 1; i <= 220; i++) s.push_back(i);
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Zufallsszenen, Suchvergleich, ::testing::ValuesIn(samen()));
+INSTANTIATE_TEST_SUITE_P(Zufallsszenen, Suchvergleich, ::testing::Range(1u, 221u));
+INSTANTIATE_TEST_SUITE_P(Zufallsszenen, Weitvergleich, ::testing::Range(1u, 81u));
 
 }  // namespace
 
@@ -447,8 +483,6 @@ TEST_F(Blickvergleich, LinesFromTheEyeAndTheLampsCountAsTheWalk) {
         std::vector<Kugelform> formen;
         kugelformen(ptree, &formen);
         auto strahlen = [&](bool mit) {
-            suchbaum* index = psuche;
-            if (!mit) psuche = nullptr;
             Lauf l;
             pray.gespart = 0;
             pray.mehr = 0;
@@ -461,12 +495,12 @@ TEST_F(Blickvergleich, LinesFromTheEyeAndTheLampsCountAsTheWalk) {
                         if (j % 3 == 0) D = -D;
                         vector P(9, 9, 9), N(9, 9, 9);
                         float d = 99;
-                        obj* o = pray.show_trace(ptree, S, D, &P, &N, &d);
+                        obj* o = mit ? pray.show_trace(ptree, S, D, &P, &N, &d)
+                                     : pray.baumlauf(ptree, S, D, &P, &N, &d);
                         l.treffer.push_back({o, {P.x, P.y, P.z}, {N.x, N.y, N.z}, d});
                     }
             l.gespart = pray.gespart;
             l.mehr = pray.mehr;
-            psuche = index;
             return l;
         };
         Lauf neu = strahlen(true), alt = strahlen(false);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "geometry/sphere.h"
@@ -15,6 +16,26 @@
 #include "render/suche_daten.h"
 #include "support/geomtest.h"
 #include "render/suche_hilfe.h"
+
+// While knapp is set, every allocation that may fail (new (std::nothrow)) fails; else it takes
+// its memory where new does, so that delete gives it back there.
+static bool knapp = false;
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    if (knapp) return nullptr;
+    try {
+        return ::operator new(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    if (knapp) return nullptr;
+    try {
+        return ::operator new[](n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -119,11 +140,7 @@ protected:
         index = new suchdaten(baum);
     }
     void TearDown() override {
-        if (eingesetzt) {
-            delete psuche;
-            psuche = altsuche;
-            ptree = altbaum;
-        }
+        wache.setze(nullptr);
         delete index;
         delete baum;
     }
@@ -132,15 +149,7 @@ protected:
     void einsetzen() {
         delete index;
         index = nullptr;
-        if (eingesetzt) {
-            delete psuche;
-        } else {
-            altbaum = ptree;
-            altsuche = psuche;
-            eingesetzt = true;
-        }
-        ptree = baum;
-        psuche = new suchbaum(baum);
+        wache.setze(baum);
     }
     // Every node sphere the walk's test says a line meets is tested through the view, and
     // every node it lists as sure is met.
@@ -183,19 +192,14 @@ protected:
         pray.gespart = pray.mehr = 0;
         obj* mit = pray.show_trace(ptree, S, D, &P1, &N1, &d1);
         const uint64_t gespart = pray.gespart, mehr = pray.mehr;
-        suchbaum* b = psuche;
-        psuche = nullptr;
         pray.gespart = pray.mehr = 0;
-        obj* ohne = pray.show_trace(ptree, S, D, &P2, &N2, &d2);
-        psuche = b;
+        obj* ohne = pray.baumlauf(ptree, S, D, &P2, &N2, &d2);
         return mit == ohne && (mit == nullptr || d1 == d2) &&
                (!suchstatistik || (gespart == pray.gespart && mehr == pray.mehr));
     }
+    Weltwache wache;
     tree* baum = nullptr;
     suchdaten* index = nullptr;
-    bool eingesetzt = false;
-    tree* altbaum = nullptr;
-    suchbaum* altsuche = nullptr;
 };
 
 }  // namespace
@@ -241,10 +245,9 @@ TEST_F(Sichtfeld, ListsEveryNodeSphereALineMeets) {
 }
 
 // Origins that take turns, with the statistics (masks and views) and without (masks only):
-// after the first rounds the index builds no more, whichever it keeps, its masks and views stay
-// within their budget, and every answer stays the walk's.
+// once the first rounds have served them, the index builds no more, whichever it keeps, its
+// masks and views stay within their budget, and every answer stays the walk's.
 TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
-    const bool altstatistik = suchstatistik;
     for (bool statistik : {true, false}) {
         SCOPED_TRACE(statistik ? "with the statistics" : "without");
         suchstatistik = statistik;
@@ -256,7 +259,7 @@ TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
         size_t meiste = 0;
         const int RUNDEN = 60;
         for (int runde = 0; runde < RUNDEN; runde++) {
-            if (runde == RUNDEN / 3) anfangs = psuche->bauten();
+            if (runde == RUNDEN / 2) anfangs = psuche->zahlen().bauten;
             for (int k = 0; k < 7; k++) {
                 vector S(static_cast<float>(k) * 3 - 9, 0.5f, -40);
                 for (int i = 0; i < 400; i++)
@@ -264,15 +267,15 @@ TEST_F(Sichtfeld, OriginsTakingTurnsDoNotRebuildWithoutEnd) {
                 meiste = std::max(meiste, psuche->bytes());
             }
         }
+        const suchbaum::bericht b = psuche->zahlen();
         EXPECT_EQ(anders, 0);
         EXPECT_GT(anfangs, 0u);
-        EXPECT_GE(psuche->masken(), 1u);
-        EXPECT_EQ(psuche->blicke() > 0, statistik);
-        EXPECT_LE(psuche->bauten(), anfangs + 2);
+        EXPECT_GE(b.masken, 1u);
+        EXPECT_EQ(b.blicke > 0, statistik);
+        EXPECT_EQ(b.bauten, anfangs);
         EXPECT_LE(meiste, basis + psuche->vorrat());
         EXPECT_LE(psuche->bytes(), psuche->spitze());
     }
-    suchstatistik = altstatistik;
 }
 
 // More origins than the index has places for, each with a mask and a view built on purpose
@@ -295,8 +298,8 @@ TEST_F(Sichtfeld, MasksAndViewsOfManyOriginsStayWithinTheirBudget) {
         }
         vorher = neu;
     }
-    EXPECT_GE(psuche->masken(), 1u);
-    EXPECT_GE(psuche->blicke(), 1u);
+    EXPECT_GE(psuche->zahlen().masken, 1u);
+    EXPECT_GE(psuche->zahlen().blicke, 1u);
 }
 
 // An origin searched from once, whose count fades while another is searched from, loses its
@@ -319,26 +322,45 @@ TEST_F(Sichtfeld, AnOriginThatLostItsPlaceIsNotAnsweredThroughAnother) {
     EXPECT_EQ(anders, 0);
 }
 
-// A camera moving along a path, as the frames of an animation: each origin in turn sends the
-// searches of a frame and then none. Every one is served (a mask, and with the statistics a
-// view), the places of those left behind come free with what they hold, the memory stays
-// within its budget, and every answer stays the walk's.
+// A view or a mask whose memory cannot be had is not built: the origin goes without, and
+// every answer and count stays the walk's.
+TEST_F(Sichtfeld, WithoutMemoryForAViewOrAMaskTheSearchGoesOnWithout) {
+    einsetzen();
+    const vector S(0.5f, -0.25f, -60);
+    knapp = true;
+    const bool blick = psuche->blickfuer(S), maske = psuche->maskefuer(S);
+    knapp = false;
+    EXPECT_FALSE(blick);
+    EXPECT_FALSE(maske);
+    const suchbaum::bericht b = psuche->zahlen(S);
+    EXPECT_FALSE(b.blick);
+    EXPECT_FALSE(b.maske);
+    Wuerfel w{3};
+    for (int i = 0; i < 300; i++)
+        ASSERT_TRUE(wielauf(S, vector(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1))) << "ray " << i;
+}
+
+// A camera moving along a path, as the frames of an animation: each origin in turn sends
+// searches until it is served (a mask, and with the statistics a view), and then none. Every one
+// is served, though there are more frames than places for origins, the memory stays within its
+// budget, and every answer stays the walk's.
 TEST_F(Sichtfeld, ACameraPathServesEveryFrameAndFreesThePlacesItLeaves) {
-    const bool altstatistik = suchstatistik;
     for (bool statistik : {true, false}) {
         SCOPED_TRACE(statistik ? "with the statistics" : "without");
         suchstatistik = statistik;
         einsetzen();
-        suchdaten& d = psuche->daten();
         const size_t basis = psuche->bytes();
-        // Searches over which the counts of the origins fade.
-        const uint64_t zeitraum = std::max<uint64_t>(4096, 16 * uint64_t(d.schwelle));
         Wuerfel w{31};
-        std::vector<vector> pfad;
         int anders = 0;
         for (int bild = 0; bild < 2 * static_cast<int>(suchdaten::ORTE); bild++) {
             const vector S(0.1f * static_cast<float>(bild) - 0.6f, 0.5f, -40);
-            for (uint64_t i = 0; i < 2 * zeitraum; i++) {
+            auto bedient = [&] {
+                const suchbaum::bericht b = psuche->zahlen(S);
+                return b.maske && b.blick == statistik;
+            };
+            // Far more searches than any origin needs to earn its structures.
+            int i = 0;
+            for (; i < 1000000 && !(i % 64 == 0 && i > 0 && bedient()); i++) {
                 vector D(w.gleich(-0.4f, 0.4f), w.gleich(-0.4f, 0.4f), 1), P, N;
                 float e;
                 if (i % 64 == 0)
@@ -346,17 +368,9 @@ TEST_F(Sichtfeld, ACameraPathServesEveryFrameAndFreesThePlacesItLeaves) {
                 else
                     pray.show_trace(ptree, S, D, &P, &N, &e);
             }
-            const suchdaten::ort* o = d.ortmit(S);
-            ASSERT_NE(o, nullptr) << "frame " << bild;
-            EXPECT_NE(o->fertigemaske, nullptr) << "frame " << bild;
-            EXPECT_EQ(o->fertigerblick != nullptr, statistik) << "frame " << bild;
-            if (bild >= 2) {
-                EXPECT_EQ(d.ortmit(pfad[bild - 2]), nullptr) << "frame " << bild;
-            }
+            ASSERT_TRUE(bedient()) << "frame " << bild << " after " << i << " searches";
             EXPECT_LE(psuche->bytes(), basis + psuche->vorrat()) << "frame " << bild;
-            pfad.push_back(S);
         }
         EXPECT_EQ(anders, 0);
     }
-    suchstatistik = altstatistik;
 }

@@ -40,11 +40,7 @@ obj* indexsuche(vector S, vector D, vector* P, vector* N, float* d) {
     return pray.show_trace(ptree, S, D, P, N, d);
 }
 obj* walksuche(vector S, vector D, vector* P, vector* N, float* d) {
-    suchbaum* index = psuche;
-    psuche = nullptr;
-    obj* o = pray.show_trace(ptree, S, D, P, N, d);
-    psuche = index;
-    return o;
+    return pray.baumlauf(ptree, S, D, P, N, d);
 }
 
 class Zufall : public suchhilfe::Zufall {
@@ -441,26 +437,10 @@ std::string text(vector v) {
 }
 
 // A world of random scenes read from text; pwelt, ptree, psuche, the ray's state, the search
-// switch and rand() are as before afterwards.
+// switch and rand() are as before afterwards (Welt's TearDown deletes the world with its octree
+// and index, then the guard puts back what was there).
 class Suchdiff : public Welt {
 protected:
-    void SetUp() override {
-        altwelt = pwelt;
-        altbaum = ptree;
-        altindex = psuche;
-        altray = pray;
-        altstatistik = suchstatistik;
-    }
-    void TearDown() override {
-        Welt::TearDown();  // deletes the world with its octree and index
-        pwelt = altwelt;
-        ptree = altbaum;
-        psuche = altindex;
-        pray = altray;
-        suchstatistik = altstatistik;
-        srand(1);  // the sequence a fresh process starts with
-    }
-
     void szene(unsigned seed, bool weit) { szene(seed, Szenenbau(seed, weit).bauen()); }
     void szene(unsigned seed, const std::string& text) {
         delete w;
@@ -578,11 +558,7 @@ protected:
         return false;
     }
 
-    world* altwelt = nullptr;
-    tree* altbaum = nullptr;
-    suchbaum* altindex = nullptr;
-    ray altray;
-    bool altstatistik = true;
+    Weltwache wache;
     unsigned seed = 0;
     std::vector<obj*> objekte;
     std::vector<tree*> knoten;
@@ -733,15 +709,14 @@ TEST_F(Suchdiff, ShadowRaysLightAndCountAsTheWalk) {
             color c[3];
             uint32_t zahl[3][2];
             for (int art = 0; art < 3; art++) {
-                suchbaum* index = psuche;
-                if (art == 2) psuche = nullptr;
+                Weltwache lauf;
+                if (art == 2) lauf.ohneindex();
                 suchstatistik = art != 1;
                 lichtsparen = art != 2;
                 pray.gespart = pray.mehr = 0;
                 pray.local_color(o, auge, D, N, P, &c[art]);
                 zahl[art][0] = pray.gespart;
                 zahl[art][1] = pray.mehr;
-                psuche = index;
             }
             suchstatistik = true;
             lichtsparen = true;
@@ -974,20 +949,36 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
             return t;
         };
     };
-    // A line of length l from near B over one of those node spheres of radius q, where it bounds
-    // the root's box, up to hoch(L, q) beyond it.
-    auto ueberknoten = [&](Zufall& r, vector B, float l, const std::function<double(double, float)>& hoch) {
+    // A line of length l from near B over one of those node spheres, where it bounds the root's
+    // box, at a height h above it: mostly up to the greatest height at which the walk's sphere
+    // test still takes such a line (found by halving), now and then a little beyond.
+    auto ueberknoten = [&](Zufall& r, vector B, float l) {
         EXPECT_TRUE(knoten.size() == 3 && knoten[0]->anzahl == 0) << "the clusters' octree";
         tree* t = knoten[1 + r.zahl() % 2];
         int a = static_cast<int>(r.zahl() % 3);
         float vz = t->mitte.x > knoten[0]->mitte.x ? 1.0f : -1.0f;
-        double L = std::sqrt(weite(angehoben(B, t->mitte, t->radius, a, vz, 0), t->mitte, t->radius));
-        float h = logisch(r, hoch(L, t->radius), 1);
-        Strahl x = ueber(angehoben(B, t->mitte, t->radius, a, vz, h), t->mitte, a, 0);
-        x.D = unit(x.D) * l;
-        return x;
+        auto linie = [&](double h) {
+            Strahl x = ueber(angehoben(B, t->mitte, t->radius, a, vz, static_cast<float>(h)), t->mitte, a, 0);
+            x.D = unit(x.D) * l;
+            return x;
+        };
+        auto genommen = [&](double h) {
+            Strahl x = linie(h);
+            return t->hit_object(x.S, x.D);
+        };
+        // As far off again as the sphere and B are from each other, no rounding takes the line.
+        // Halving down to the first height taken (from far off, the rounding decides even
+        // through the middle), then halving between the two.
+        double draussen = t->radius + abs(B - t->mitte), drin = draussen;
+        for (int k = 0; k < 100 && (drin == draussen || !genommen(drin)); k++) {
+            draussen = drin;
+            drin = 0.5 * drin;
+        }
+        if (!genommen(drin)) drin = 0;
+        for (int k = 0; k < 100 && drin > 0 && static_cast<float>(drin) != static_cast<float>(draussen); k++)
+            (genommen(0.5 * (drin + draussen)) ? drin : draussen) = 0.5 * (drin + draussen);
+        return linie(r.ja(0.8f) ? logisch(r, drin, 1) : drin * r.gleich(1, 1.01f));
     };
-    auto knotenhoch = [](double L, float q) { return std::min(2e-3 * L, 1e-6 * L * L / q); };
     // A line from S into the cell beyond the corner that a sphere's cone ends short of.
     auto ecke = [&](Zufall& r, vector S) {
         vector A = kugel(r)->mitte - S;
@@ -1148,15 +1139,11 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
          vector(0, 0, 0), false, 16},  // the box test's own rounding by |S| mostly goes the same way
         {"node spheres' 2e-3 m: node spheres far off, lines from near the world's origin",
          haufen(vector(0, 0, 3000), 0.05f),
-         [&](Zufall& r) { return ueberknoten(r, nahe(r), 1, knotenhoch); }},
+         [&](Zufall& r) { return ueberknoten(r, nahe(r), 1); }},
         {"q1 / q: node spheres near the world's origin, lines from far off", haufen(vector(0, 0, 0), 1),
-         [&](Zufall& r) { return ueberknoten(r, fern(r, 1e3f, 3e4f), 1, knotenhoch); }},
+         [&](Zufall& r) { return ueberknoten(r, fern(r, 1e3f, 3e4f), 1); }},
         {"knotenpa: node spheres, short lines", haufen(vector(0, 0, 0), 1),
-         [&](Zufall& r) {
-             float l = r.gleich(1e-3f, 1.5e-3f);
-             return ueberknoten(r, 0.01f * nahe(r), l,
-                                [l](double, float q) { return std::min(1e-4 / l, 2.5e-9 / (l * l * q)); });
-         }},
+         [&](Zufall& r) { return ueberknoten(r, 0.01f * nahe(r), r.gleich(1e-3f, 1.5e-3f)); }},
         {"a box's margin in a mask's cells and lists: spheres near the world's origin, lines from a far "
          "origin",
          [](Zufall& r) {

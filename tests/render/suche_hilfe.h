@@ -13,6 +13,7 @@
 #include "geometry/tree.h"
 #include "render/ray.h"
 #include "render/suche.h"
+#include "support/weltwache.h"
 
 namespace suchhilfe {
 
@@ -81,36 +82,22 @@ inline void viereck(obj** kopf, obj** ende, vector a, vector b, vector c, vector
 class Eigenbaum : public ::testing::Test {
 protected:
     void bauen(obj* kopf) {
-        if (gebaut) {
-            delete psuche;
-            delete ptree;
-        } else {
-            altbaum = ptree;
-            altsuche = psuche;
-            gebaut = true;
-        }
-        ptree = new tree(vector(0, 0, 0), vector(0, 0, 0), kopf);
-        psuche = new suchbaum(ptree);
+        wache.setze(nullptr);
+        delete baum;
+        baum = new tree(vector(0, 0, 0), vector(0, 0, 0), kopf);
+        wache.setze(baum);
     }
     void TearDown() override {
-        if (!gebaut) return;
-        gebaut = false;
-        delete psuche;
-        delete ptree;
-        ptree = altbaum;
-        psuche = altsuche;
+        wache.setze(nullptr);
+        delete baum;
+        baum = nullptr;
     }
     // The nearest object along S + tD through the index (mit) or the walk.
     obj* erstes(bool mit, vector S, vector D, vector* P, vector* N, float* d) {
-        suchbaum* index = psuche;
-        if (!mit) psuche = nullptr;
-        obj* o = pray.show_trace(ptree, S, D, P, N, d);
-        psuche = index;
-        return o;
+        return mit ? pray.show_trace(ptree, S, D, P, N, d) : pray.baumlauf(ptree, S, D, P, N, d);
     }
-    tree* altbaum = nullptr;
-    suchbaum* altsuche = nullptr;
-    bool gebaut = false;
+    Weltwache wache;
+    tree* baum = nullptr;
 };
 
 }  // namespace suchhilfe

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/suche_hilfe.h"
+#include "render/suche_masken.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(Maske, BuiltOnPurposeAnswersLikeTheWalk) {
         }
         maskenlisten = true;
     }
-    EXPECT_GE(psuche->masken(), 1u);
+    EXPECT_GE(psuche->zahlen().masken, 1u);
 }
 
 namespace {

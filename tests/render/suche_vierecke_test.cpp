@@ -57,7 +57,6 @@ void vierecksecken(Zufall& r, int art, vector (&p)[4]) {
 // How many of the rays from the eye and from a point beside it towards the targets meet another
 // object, point, normal or distance through the index than by the octree walk.
 int abweichungen(const std::vector<vector>& ziele) {
-    suchbaum* index = psuche;
     const vector ursprung[2] = {vector(0, 0, 0), vector(1.5f, -1, 2)};
     int anders = 0;
     for (size_t i = 0; i < ziele.size(); i++) {
@@ -65,16 +64,15 @@ int abweichungen(const std::vector<vector>& ziele) {
         float d[2];
         obj* o[2];
         for (int k = 0; k < 2; k++) {
-            psuche = k == 0 ? index : nullptr;
             P[k] = N[k] = vector(9, 9, 9);
             d[k] = 99;
-            o[k] = pray.show_trace(ptree, S, ziele[i] - S, &P[k], &N[k], &d[k]);
+            o[k] = k == 0 ? pray.show_trace(ptree, S, ziele[i] - S, &P[k], &N[k], &d[k])
+                          : pray.baumlauf(ptree, S, ziele[i] - S, &P[k], &N[k], &d[k]);
         }
         anders += o[0] != o[1] || std::memcmp(&P[0], &P[1], sizeof P[0]) != 0 ||
                   std::memcmp(&N[0], &N[1], sizeof N[0]) != 0 ||
                   std::memcmp(&d[0], &d[1], sizeof d[0]) != 0;
     }
-    psuche = index;
     return anders;
 }
 

@@ -1,15 +1,27 @@
-// Views for the search statistics: the node spheres as seen from a frequent origin, sorted by
-// direction into cells.
-#include "render/suche_daten.h"
-#include "render/suche.h"
+// The search statistics: the subtree boxes of the node spheres, the views of frequent origins
+// (the node spheres sorted by direction into cells), and the node spheres a line meets, by the
+// walk's test, through a view or the subtree boxes.
+#include "render/suche_zaehlung.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
+#include "render/ray.h"
+#include "render/suche.h"
+#include "render/suche_daten.h"
+#include "render/suche_strahl.h"
+#include "render/suche_teilung.h"
 
 double sichtkegel(vector S, vector C, float r) {
     // The test solves with coefficients rounded to float: it takes a line at distance q from C
@@ -184,10 +196,10 @@ bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelb
     // A band's pairs are held at once.
     const size_t meiste = *std::max_element(je, je + BAENDER);
     if (meiste * sizeof(uint64_t) > grenze) return false;
+    // Without the memory there is no view, as there is no mask: the search goes on without.
     f->knoten = new (std::nothrow) uint32_t[immer.size() + paare + 1];
     f->werte = new (std::nothrow) blick::vorab[b->knotenzahl];
-    allocerror(f->knoten);
-    allocerror(f->werte);
+    if (f->knoten == nullptr || f->werte == nullptr) return false;
     f->bytes = sizeof(uint32_t) * (immer.size() + paare + 1) + sizeof(blick::vorab) * b->knotenzahl;
     b->bytes += f->bytes;
     for (uint32_t i : immer) f->offenzahl += b->teilbaeume[i].eigen != suchdaten::ENDLICH;
@@ -235,7 +247,7 @@ bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelb
     f->plaetze = 2 * f->zellzahl + 1;
     if (f->bytes + sizeof(blick::zelle) * f->plaetze > grenze) return false;
     f->zellen = new (std::nothrow) blick::zelle[f->plaetze];
-    allocerror(f->zellen);
+    if (f->zellen == nullptr) return false;
     f->bytes += sizeof(blick::zelle) * f->plaetze;
     b->bytes += sizeof(blick::zelle) * f->plaetze;
     b->spitze = std::max(b->spitze, b->bytes + bau + zellen.capacity() * sizeof(blick::zelle));
@@ -249,6 +261,53 @@ bool baueraster(suchdaten* b, suchdaten::blick* f, const std::vector<sichtkegelb
 }
 
 }  // namespace
+
+void suchdaten::baueteilbaeume() {
+    // Node spheres; only those with objects matter to the search and its statistics. Children
+    // follow their parent in the walk's order, so a backward pass sees them first.
+    teilbaeume = neuefelder<teilbaum>(knotenzahl, &bytes);
+    for (uint32_t i = knotenzahl; i-- > 0;) {
+        tree* t = baumknoten[i];
+        teilbaum& k = teilbaeume[i];
+        k.nach = i + 1;
+        for (const tree* c : t->kinder)
+            if (c != nullptr) k.nach = teilbaeume[k.nach].nach;
+        k.eigen = LEER;
+        k.inhalt = LEER;
+        k.r = rand{0};
+        for (int a = 0; a < 3; a++) {
+            k.box[a] = INFINITY;
+            k.box[3 + a] = -INFINITY;
+        }
+        auto dazu = [&k](const float* box, rand r) {
+            for (int a = 0; a < 3; a++) {
+                k.box[a] = std::min(k.box[a], box[a]);
+                k.box[3 + a] = std::max(k.box[3 + a], box[3 + a]);
+            }
+            groesser(&k.r, r);
+            if (k.inhalt == LEER) k.inhalt = ENDLICH;
+        };
+        if (t->anzahl > 0) {
+            float box[6];
+            rand r;
+            if (knotenbox(t, box, &r)) {
+                k.eigen = ENDLICH;
+                dazu(box, r);
+            } else {
+                k.eigen = OFFEN;
+                k.inhalt = OFFEN;
+            }
+        }
+        for (uint32_t c = i + 1; c < k.nach; c = teilbaeume[c].nach) {
+            const teilbaum& u = teilbaeume[c];
+            if (u.inhalt == LEER) continue;
+            if (u.inhalt == OFFEN)
+                k.inhalt = OFFEN;
+            else
+                dazu(u.box, u.r);
+        }
+    }
+}
 
 void suchdaten::gibfrei(blick* f) {
     delete[] f->knoten;
@@ -402,10 +461,127 @@ unsigned suchdaten::zellenvon(const blick& f, vector D, const blick::zelle** aus
     return n;
 }
 
-bool suchbaum::blickfuer(vector S) { return innen->baue(innen->platzfuer(S), S, true, true); }
 
-unsigned suchbaum::blicke() const {
-    unsigned n = 0;
-    for (const suchdaten::ort& o : innen->orte) n += o.f.belegt;
-    return n;
+namespace {
+
+// The walk's sphere test for the finite node spheres liste[0..n) of a view: marks those met
+// and answers the number of their objects. Without a branch on the answer, which is as often
+// yes as no.
+uint64_t listentreffer(suchdaten* b, const suchdaten::blick& f, const uint32_t* liste, uint32_t n,
+                       vector S, vector D, float a, uint32_t stempel) {
+    uint64_t getroffen = 0;
+    auto merke = [&](uint32_t i, bool ja) {
+        uint32_t m = 0u - static_cast<uint32_t>(ja);
+        b->marke[i] = (b->marke[i] & ~m) | (stempel & m);
+        getroffen += b->knotenobjekte[i] & m;
+    };
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    // Four at a time, each figure rounded as kugeltreffer rounds it; a node's four floats are
+    // loaded at once from its vorab.
+    static_assert(sizeof(vector) == 3 * sizeof(float) && offsetof(vector, x) == 0 &&
+                      offsetof(vector, y) == sizeof(float) && offsetof(vector, z) == 2 * sizeof(float) &&
+                      sizeof(suchdaten::blick::vorab) == 4 * sizeof(float) &&
+                      offsetof(suchdaten::blick::vorab, l) == 0 &&
+                      offsetof(suchdaten::blick::vorab, c) == 3 * sizeof(float),
+                  "vorab: l.x, l.y, l.z and c, four floats in a row");
+    const __m128 dx = _mm_set1_ps(D.x), dy = _mm_set1_ps(D.y), dz = _mm_set1_ps(D.z);
+    const __m128d ad = _mm_set1_pd(static_cast<double>(a)), vier = _mm_set1_pd(4.0);
+    const __m128d hoch = _mm_set1_pd(-0.99999999999e-8), tief = _mm_set1_pd(-1.00000000001e-8);
+    for (; j + 4 <= n; j += 4) {
+        const uint32_t* k = liste + j;
+        __m128 x = _mm_loadu_ps(&f.werte[k[0]].l.x), y = _mm_loadu_ps(&f.werte[k[1]].l.x);
+        __m128 z = _mm_loadu_ps(&f.werte[k[2]].l.x), c = _mm_loadu_ps(&f.werte[k[3]].l.x);
+        _MM_TRANSPOSE4_PS(x, y, z, c);
+        __m128 p = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, dx), _mm_mul_ps(y, dy)), _mm_mul_ps(z, dz));
+        __m128 bb = _mm_mul_ps(_mm_set1_ps(2.0f), p);
+        __m128d b0 = _mm_cvtps_pd(bb), b1 = _mm_cvtps_pd(_mm_movehl_ps(bb, bb));
+        __m128d c0 = _mm_cvtps_pd(c), c1 = _mm_cvtps_pd(_mm_movehl_ps(c, c));
+        __m128d d0 = _mm_sub_pd(_mm_mul_pd(b0, b0), _mm_mul_pd(_mm_mul_pd(vier, c0), ad));
+        __m128d d1 = _mm_sub_pd(_mm_mul_pd(b1, b1), _mm_mul_pd(_mm_mul_pd(vier, c1), ad));
+        unsigned ja = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(d0, hoch)) |
+                                            _mm_movemask_pd(_mm_cmpgt_pd(d1, hoch)) << 2);
+        // Near the threshold (or not a number) the test itself decides.
+        unsigned knapp = static_cast<unsigned>(_mm_movemask_pd(_mm_cmpnlt_pd(d0, tief)) |
+                                               _mm_movemask_pd(_mm_cmpnlt_pd(d1, tief)) << 2) & ~ja;
+        for (; knapp != 0; knapp &= knapp - 1) {
+            unsigned q = static_cast<unsigned>(__builtin_ctz(knapp));
+            if (b->baumknoten[k[q]]->hit_object(S, D)) ja |= 1u << q;
+        }
+        merke(k[0], ja & 1);
+        merke(k[1], ja >> 1 & 1);
+        merke(k[2], ja >> 2 & 1);
+        merke(k[3], ja >> 3 & 1);
+    }
+#endif
+    for (; j < n; j++) {
+        const suchdaten::blick::vorab& w = f.werte[liste[j]];
+        merke(liste[j], kugeltreffer(w.l, w.c, b->baumknoten[liste[j]], S, D, a));
+    }
+    return getroffen;
+}
+
+}  // namespace
+
+// From an origin that the index keeps a view of, only the nodes listed for D's direction can
+// be met; from any other, the subtree boxes (grown by r's margins) leave out the nodes that
+// cannot.
+uint64_t linientreffer(suchdaten* b, const strahl& r, const suchdaten::blick* f, vector S, vector D, float a) {
+    const uint32_t stempel = b->stempel;
+    uint64_t getroffen = 0;
+    auto teste = [&](uint32_t i) __attribute__((always_inline)) {
+        if (knotentreffer(b, i, S, D, a)) {
+            b->marke[i] = stempel;
+            getroffen += b->knotenobjekte[i];
+        }
+    };
+    if (f != nullptr) {
+        for (uint32_t j = 0; j < f->offenzahl; j++) teste(f->knoten[j]);
+        getroffen += listentreffer(b, *f, f->knoten + f->offenzahl, f->immerzahl - f->offenzahl, S,
+                                  D, a, stempel);
+        const suchdaten::blick::zelle* zellen[suchdaten::MAXSTUFE + 1];
+        unsigned n = f->zellzahl > 0 ? b->zellenvon(*f, D, zellen) : 0;
+        for (unsigned k = 0; k < n; k++) {
+            const suchdaten::blick::zelle* z = zellen[k];
+            const uint32_t* liste = f->knoten + z->anfang;
+            getroffen += z->summe;
+            for (uint32_t j = 0; j < z->sicher; j++) b->marke[liste[j]] = stempel;
+            getroffen += listentreffer(b, *f, liste + z->sicher, z->zahl - z->sicher, S, D, a, stempel);
+        }
+        return getroffen;
+    }
+    float te;
+    for (uint32_t i = 0; i < b->knotenzahl;) {
+        const suchdaten::teilbaum& k = b->teilbaeume[i];
+        // A leaf's own sphere test costs no more than its box test.
+        bool blatt = k.nach == i + 1 && k.eigen == suchdaten::ENDLICH;
+        if (k.inhalt == suchdaten::LEER ||
+            (!blatt && k.inhalt == suchdaten::ENDLICH &&
+             !einzelbox(r, k.box, k.box + 3, 1, r.knotenpa + r.z.q1 * k.r.kehrr,
+                        &te, false))) {
+            i = k.nach;
+            continue;
+        }
+        teste(i);
+        i++;
+    }
+    return getroffen;
+}
+
+bool suchbaum::zaehle(ray* strahler, vector S, vector D) {
+    suchdaten* b = innen;
+    if (!nimmt(S, D)) return false;
+    const float a = dot(D, D);
+    const strahl r = bereite(b, S, D, a);
+    const bool mitblick = a >= suchdaten::BLICKMASS;
+    const suchdaten::ort* herkunft = b->ortvon(S, mitblick);
+    const suchdaten::blick* f = mitblick && herkunft != nullptr ? herkunft->fertigerblick : nullptr;
+    buchen(strahler, *b, linientreffer(b, r, f, S, D, a));
+    return true;
+}
+
+void buchen(ray* r, const suchdaten& b, uint64_t getroffen) {
+    // The walk visits every node, and saves the objects of those whose sphere it misses.
+    r->mehr += b.knotenzahl;
+    r->gespart += static_cast<uint32_t>(b.objektzahl - getroffen);
 }
