@@ -84,8 +84,8 @@ public:
     }
 
 private:
-    static const uint32_t GRUPPE = 16;  // children a node
-    static const uint32_t STAPEL = GRUPPE * 9;
+    static constexpr uint32_t GRUPPE = 16;  // children a node
+    static constexpr uint32_t STAPEL = GRUPPE * 9;
     // A node over a run of guards of one kind: the line of their axes lies within angle alpha
     // of the unit direction c; a ray whose line lies further than kos[i] (as a cosine) from c
     // is stopped by none of them, for |D|^2 at least 1 (i 0) or 1e-2 (i 1). The cones' apexes
@@ -131,7 +131,7 @@ private:
     uint32_t knotenzahl = 0;
     baum baeume[2] = {{0, 0}, {0, 0}};
     // The origins kept: the answers of ursprungoffen for every node, a bit each.
-    static const unsigned ORTE = 4;
+    static constexpr unsigned ORTE = 4;
     struct ort {
         vector S;
         bool da = false;
