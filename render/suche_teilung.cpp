@@ -1,6 +1,10 @@
 #include "render/suche_teilung.h"
 
 #include <cmath>
+#include <cstddef>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -39,6 +43,80 @@ bool ohnenull(const masse& m) {
     return true;
 }
 
+// Gathers t[0..n) into bins by fach (0 to B - 1): per bin with parts its count and measures,
+// and a bit in *belegt. Each bin's measures start from its first part and take the parts in
+// order, as messen does.
+template <int B, class Fach>
+void binne(const bauteil* t, uint32_t n, const Fach& fach, uint32_t* zahl, masse* fm, unsigned* belegt) {
+#if defined(__SSE__)
+    // Four lanes at once: lo and hi load with a fourth lane that is not kept. The operands
+    // stand as in std::min(f, x) and std::max(f, x), whose answers they give lane by lane.
+    static_assert(offsetof(bauteil, hi) == offsetof(bauteil, lo) + 3 * sizeof(float) &&
+                      sizeof(bauteil) >= offsetof(bauteil, hi) + 4 * sizeof(float),
+                  "a part's lo and hi load as four floats each");
+    __m128 blo[B], bhi[B], bclo[B], bchi[B];
+    const __m128 halb = _mm_set1_ps(0.5f);
+    for (uint32_t i = 0; i < n; i++) {
+        const bauteil& x = t[i];
+        const int b = fach(x);
+        const __m128 lo = _mm_loadu_ps(x.lo), hi = _mm_loadu_ps(x.hi);
+        const __m128 c = _mm_mul_ps(_mm_add_ps(lo, hi), halb);
+        if (!(*belegt >> b & 1u)) {
+            *belegt |= 1u << b;
+            zahl[b] = 0;
+            blo[b] = lo;
+            bhi[b] = hi;
+            bclo[b] = bchi[b] = c;
+            fm[b].r = suchdaten::rand{0};
+        }
+        zahl[b]++;
+        blo[b] = _mm_min_ps(lo, blo[b]);
+        bhi[b] = _mm_max_ps(hi, bhi[b]);
+        bclo[b] = _mm_min_ps(c, bclo[b]);
+        bchi[b] = _mm_max_ps(c, bchi[b]);
+        groesser(&fm[b].r, x.r);
+    }
+    for (int b = 0; b < B; b++) {
+        if (!(*belegt >> b & 1u)) continue;
+        alignas(16) float v[4][4];
+        _mm_store_ps(v[0], blo[b]);
+        _mm_store_ps(v[1], bhi[b]);
+        _mm_store_ps(v[2], bclo[b]);
+        _mm_store_ps(v[3], bchi[b]);
+        for (int a = 0; a < 3; a++) {
+            fm[b].box[a] = v[0][a];
+            fm[b].box[3 + a] = v[1][a];
+            fm[b].clo[a] = v[2][a];
+            fm[b].chi[a] = v[3][a];
+        }
+    }
+#else
+    for (uint32_t i = 0; i < n; i++) {
+        const bauteil& x = t[i];
+        int b = fach(x);
+        masse& f = fm[b];
+        if (!(*belegt >> b & 1u)) {
+            *belegt |= 1u << b;
+            zahl[b] = 0;
+            for (int a = 0; a < 3; a++) {
+                f.box[a] = x.lo[a];
+                f.box[3 + a] = x.hi[a];
+                f.clo[a] = f.chi[a] = x.mitte(a);
+            }
+            f.r = suchdaten::rand{0};
+        }
+        zahl[b]++;
+        for (int a = 0; a < 3; a++) {
+            f.box[a] = std::min(f.box[a], x.lo[a]);
+            f.box[3 + a] = std::max(f.box[3 + a], x.hi[a]);
+            f.clo[a] = std::min(f.clo[a], x.mitte(a));
+            f.chi[a] = std::max(f.chi[a], x.mitte(a));
+        }
+        groesser(&f.r, x.r);
+    }
+#endif
+}
+
 // Binned surface-area split of t[0..n) below node k, down to single objects where their centres
 // differ (an object tested without need costs more than a box); children come in pairs behind
 // *frei. m: the measures of the parts, which the split hands on to the children.
@@ -71,29 +149,7 @@ void teile(suchdaten::knoten* knoten, uint32_t k, bauteil* t, uint32_t erster, u
             int b = static_cast<int>((x.mitte(achse) - clo[achse]) / weite * B);
             return std::min(std::max(b, 0), B - 1);
         };
-        for (uint32_t i = erster; i < erster + n; i++) {
-            const bauteil& x = t[i];
-            int b = fach(x);
-            masse& f = fm[b];
-            if (!(belegt >> b & 1u)) {
-                belegt |= 1u << b;
-                zahl[b] = 0;
-                for (int a = 0; a < 3; a++) {
-                    f.box[a] = x.lo[a];
-                    f.box[3 + a] = x.hi[a];
-                    f.clo[a] = f.chi[a] = x.mitte(a);
-                }
-                f.r = suchdaten::rand{0};
-            }
-            zahl[b]++;
-            for (int a = 0; a < 3; a++) {
-                f.box[a] = std::min(f.box[a], x.lo[a]);
-                f.box[3 + a] = std::max(f.box[3 + a], x.hi[a]);
-                f.clo[a] = std::min(f.clo[a], x.mitte(a));
-                f.chi[a] = std::max(f.chi[a], x.mitte(a));
-            }
-            groesser(&f.r, x.r);
-        }
+        binne<B>(t + erster, n, fach, zahl, fm, &belegt);
         // Cuts between bins with parts: the cuts beside an empty bin cost the same as the one
         // before it, and the first of equal costs wins.
         int voll[B], k = 0;
