@@ -57,13 +57,14 @@ obj* ray::baumlauf(tree* t, vector S, vector D, vector* P, vector* N, float* dis
     return sobject;
 }
 
-obj* ray::vorn(vector S, vector D, obj* o, vector* P, vector* N, float* dist) {
+obj* ray::vorn(vector S, vector D, obj* o, vector* P, vector* N, float* dist, bool klein) {
     obj* gefunden;
-    // A polygon is lit also where its shadow ray meets nothing: it is tested only when the ray
-    // meets another object; any other is tested first, and the first object before it decides.
+    // A polygon is lit also where its shadow ray meets nothing: a small one is tested first and
+    // bounds the search, a large one only when the ray meets another object; any other object
+    // is tested first, and the first object before it decides.
     if (ptree != nullptr && psuche != nullptr && psuche->von(ptree) &&
         psuche->suche(this, S, D, suchstatistik, P, N, dist, &gefunden, o,
-                      o->typ == 0 ? suchbaum::ZULETZT : suchbaum::ZUERST))
+                      o->typ != 0 ? suchbaum::ZUERST : klein ? suchbaum::MITZIEL : suchbaum::ZULETZT))
         return gefunden;
     return show_trace(ptree, S, D, P, N, dist);
 }

@@ -40,8 +40,11 @@ public:
     obj* baumlauf(tree* t, vector S, vector D, vector* P, vector* N, float* dist);
     // Whether o is the first object from S along D, as show_trace(ptree, ...) answers: o when
     // it is. Otherwise, for a polygon o, show_trace's answer with P, N and dist, or o where
-    // that is null; for any other o, another object or null (P, N and dist undefined).
-    obj* vorn(vector S, vector D, obj* o, vector* P, vector* N, float* dist);
+    // that is null; for any other o, another object or null (P, N and dist undefined). A
+    // polygon that is klein (small beside the ray's way, as a mesh's triangles are) is tested
+    // first, so that nothing beyond it is searched; another polygon only when the ray meets
+    // another object, which for a floor is seldom.
+    obj* vorn(vector S, vector D, obj* o, vector* P, vector* N, float* dist, bool klein = false);
     // Adds to gespart and mehr what a search from S along D would, without testing an object.
     void suchzaehlen(vector S, vector D);
     // Whether searches count gespart and mehr now (else suchzaehlen can be left out).

@@ -18,7 +18,7 @@ class suchdaten;
 
 class suchbaum {
 public:
-    enum zielfrage : uint8_t { NAECHSTES, ZUERST, ZULETZT };
+    enum zielfrage : uint8_t { NAECHSTES, ZUERST, ZULETZT, MITZIEL };
 
     explicit suchbaum(tree* wurzel);
     ~suchbaum();
@@ -38,7 +38,9 @@ public:
     // unused); ZUERST, whether the walk's answer is ziel: *o is ziel exactly when it is, else
     // another object or null, found with as few tests as show it (P, N and dist then
     // undefined); ZULETZT, the walk's answer where it is neither ziel nor null, else ziel or
-    // null (P, N and dist undefined), ziel being tested only when another object is met.
+    // null (P, N and dist undefined), ziel being tested only when another object is met;
+    // MITZIEL, the same answer with ziel tested first, so that nothing beyond its hit is
+    // searched (P, N and dist those of the walk's answer where it is another object).
     bool suche(ray* r, vector S, vector D, bool statistik, vector* P, vector* N, float* dist, obj** o,
                obj* ziel = nullptr, zielfrage frage = NAECHSTES);
     // Adds to r's counters what a search with statistics would (false as suche).

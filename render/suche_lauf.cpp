@@ -255,7 +255,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
             bn = sn;
         }
     };
-    if (frage == ZUERST) {
+    if (frage == ZUERST || frage == MITZIEL) {
         // ziel first, so that everything beyond its hit is left out from the start; it is not
         // tested again where it comes up. Without its hit it is not the first object.
         if (knotenda(z->blatt)) {
@@ -269,7 +269,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
                 bn = sn;
             }
         }
-        halt = bo == nullptr;
+        halt = frage == ZUERST && bo == nullptr;
     }
     for (uint32_t i = 0; i < b->immerzahl && !halt; i++) pruefe(b->immer[i]);
     // The clipped cylinders and cones whose boxes do not hold this ray's hits (Margins, 12, 14).
@@ -345,7 +345,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         *N = bn;
         *dist = bd;
     }
-    *ergebnis = bo == nullptr && frage == ZULETZT ? ziel : bo;
+    *ergebnis = bo == nullptr && (frage == ZULETZT || frage == MITZIEL) ? ziel : bo;
     objekttests += tests;
     return true;
 }

@@ -734,18 +734,21 @@ TEST_F(Suchdiff, ShadowRaysLightAndCountAsTheWalk) {
                 vector L = unit(P - Q), H, M, W, V;
                 float e, f;
                 obj* w = walksuche(Q, L, &W, &V, &f);
-                obj* b = pray.vorn(Q, L, ziel, &H, &M, &e);
-                bool gut = (b == ziel) == (w == ziel || (ziel->typ == 0 && w == nullptr));
-                if (ziel->typ == 0 && w != ziel && w != nullptr) {
-                    polygone++;
-                    gut = b == w && std::memcmp(&H, &W, sizeof H) == 0 && std::memcmp(&M, &V, sizeof M) == 0 &&
-                          std::memcmp(&e, &f, sizeof e) == 0;
-                } else if (w != ziel) {
-                    andere++;
+                // A polygon asked about as small (tested first) and as large (tested last).
+                for (bool klein : {false, true}) {
+                    obj* b = pray.vorn(Q, L, ziel, &H, &M, &e, klein);
+                    bool gut = (b == ziel) == (w == ziel || (ziel->typ == 0 && w == nullptr));
+                    if (ziel->typ == 0 && w != ziel && w != nullptr) {
+                        polygone++;
+                        gut = b == w && std::memcmp(&H, &W, sizeof H) == 0 && std::memcmp(&M, &V, sizeof M) == 0 &&
+                              std::memcmp(&e, &f, sizeof e) == 0;
+                    } else if (w != ziel) {
+                        andere++;
+                    }
+                    if (!gut && ++fehler <= 3)
+                        ADD_FAILURE() << "seed " << seed << " from " << text(Q) << " along " << text(L) << ": walk "
+                                      << w << ", index " << b << ", object " << ziel << (klein ? ", small" : "");
                 }
-                if (!gut && ++fehler <= 3)
-                    ADD_FAILURE() << "seed " << seed << " from " << text(Q) << " along " << text(L) << ": walk "
-                                  << w << ", index " << b << ", object " << ziel;
             }
         }
     }
