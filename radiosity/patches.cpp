@@ -209,6 +209,8 @@ void patchtree::teileff() {
         nimmblaetter(&t->lage, teil1);
         nimmblaetter(&t->lage, teil2);
     }
+    nimmblaetter(&besitzer->lage, teil1);
+    nimmblaetter(&besitzer->lage, teil2);
     delete mitte;
     mitte = nullptr;
     // The halves carry their own centroids from construction.
@@ -465,6 +467,9 @@ void patch::maketri(float minflaeche, pointlist* a, pointlist* b, pointlist* c, 
     baeumeende = l;
     l->baum = neu<patchtree>(minflaeche, eigenstrahlung, static_cast<patchtree*>(nullptr), this,
                              a, b, c, normale);
+    patchtree* t = l->baum;
+    if (t == baeume->baum) schichtanfang(&lage, t->ebene, a != nullptr ? a->punkt : vector(0, 0, 0));
+    nimmblaetter(&lage, t);
 }
 
 void patch::maketrivon(vector ref, pointlist* a, pointlist* b, pointlist* c) {

@@ -101,11 +101,12 @@ public:
                               vector d);
     bool getpatchtreecolor(color* c, float* dist, vector o, vector d);
     static void listtree(patchtree* node);
+    // Where the line o + t*d meets the plane of the vertices (o itself when parallel): the
+    // point hit_in writes, without its inside test.
+    void ebenenpunkt(vector* x, vector o, vector d);
 
 private:
     void teilelaengste();
-    // Where the line o + t*d meets the plane of the vertices (o itself when parallel).
-    void ebenenpunkt(vector* x, vector o, vector d);
 };
 
 // One entry of a mesh's list of root elements; owns its element and the rest of the list.
@@ -128,6 +129,9 @@ public:
     float eigenstrahlung = 0;         // emission per unit area
     pointlist* punkteende = nullptr;
     patchtreelist* baeumeende = nullptr;
+    // Holds every point a leaf of the mesh accepts, about the plane of the first root: for a
+    // flat mesh one test tells that a line meets none of its leaves.
+    schicht lage;
 
     patch() = default;
     patch(vector a, vector b, vector c, float e);

@@ -16,6 +16,7 @@
 #include "render/ray.h"
 #include "render/screen.h"
 #include "render/spot.h"
+#include "render/suche.h"
 #include "scene/world.h"
 
 const float ABBEPS = 0.001f;
@@ -428,7 +429,9 @@ void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
 bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s) {
     // A leaf without vertices has no place to be seen at.
     if (t->mitte == nullptr) return false;
-    vector d = unit(*t->mitte - p);
+    // The centroid kept beside the vertices is the reference point, to the bit, and lies in
+    // the element already in the cache.
+    vector d = unit((sichtsparen ? t->kern : *t->mitte) - p);
     if (winkel > 0 && winkel < kegelwinkel(d, n)) return false;
 
     // Visibility through the centre, else through a corner: then the leaf is seen in part.
@@ -446,17 +449,44 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
     }
 
     vector x;
-    t->hit_in(&x, p, d);
+    if (sichtsparen)
+        t->ebenenpunkt(&x, p, d);  // the inside answer is not wanted
+    else
+        t->hit_in(&x, p, d);
     float dist = distanz(p, x);
-    for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
-        if (scan_down(dist, l->baum, t, p, d)) return false;
+    if (!selbstfrei(o, p, d, dist))
+        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+            if (scan_down(dist, l->baum, t, p, d)) return false;
     *s = sicht{t, o, x, N, d, teilweise};
     return true;
 }
 
+// The distance below which an element hides the receiver, as scan_down's layer test takes it.
+static double verdeckweite(float dist) {
+    const double D = dist - 0.001;
+    return (D > 0.0031623 ? D : 0.0031623) * (1 + 1e-5) + 1e-9;
+}
+
+// No element of o's mesh hides anything at dist along p + s*d: the line stays out of the layer
+// of the whole mesh (a flat mesh's is thin) or scan_down would refuse every root at once.
+bool radios::selbstfrei(obj* o, vector p, vector d, float dist) {
+    if (!sichtsparen) return false;
+    if (!(dist - 0.001 > 0)) return true;
+    patchtreelist* l = o->geometrie->getpatchlist();
+    if (l == nullptr || l->baum == nullptr || l->baum->besitzer == nullptr) return true;
+    return schichtfrei(l->baum->besitzer->lage, p, d, verdeckweite(dist));
+}
+
 // The search answers o only where o's own test meets the ray. Without the statistics a search
-// that the index answers counts nothing, one left to the walk counts: then it has to run.
+// that the index answers counts nothing, one left to the walk counts: then it has to run. The
+// index asked about o tests o first and then only what may lie nearer.
 bool radios::zuerst(obj* o, vector p, vector d, vector* P, vector* N) {
+    if (sichtsparen && ptree != nullptr && psuche != nullptr && psuche->von(ptree)) {
+        obj* g;
+        float weite;
+        if (psuche->suche(&pray, p, d, suchstatistik, P, N, &weite, &g, o, suchbaum::ZUERST))
+            return g == o;
+    }
     if (sichtsparen && suchstatistik) {
         vector Q, M;
         if (!pray.hit(o, p, d, &Q, &M)) {
@@ -508,10 +538,8 @@ bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, vector p,
     if (sichtsparen) {
         // A leaf hides only at a distance below dist - 0.001 as distanz() computes it, or at
         // one that distanz() counts as 0 (|x - p| up to about 0.0031623).
-        const double D = dist - 0.001;
-        if (!(D > 0)) return false;
-        if (schichtfrei(node->lage, p, d, (D > 0.0031623 ? D : 0.0031623) * (1 + 1e-5) + 1e-9))
-            return false;
+        if (!(dist - 0.001 > 0)) return false;
+        if (schichtfrei(node->lage, p, d, verdeckweite(dist))) return false;
     }
     vector x;
     if (!node->hit_in(&x, p, d)) return false;

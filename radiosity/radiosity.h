@@ -145,6 +145,8 @@ private:
     bool sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s);
     // Whether o is the first object along p + s*d, with the point and normal found there.
     bool zuerst(obj* o, vector p, vector d, vector* P, vector* N);
+    // No element of o's mesh can hide a receiver at dist along p + s*d (false: not known).
+    bool selbstfrei(obj* o, vector p, vector d, float dist);
     // Form factor of a visible leaf; true when the leaf is to be halved instead. *n becomes the
     // sender normal the form factor used.
     bool formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,
