@@ -295,11 +295,7 @@ bool patchtree::hitinpoly(vector A, vector B, vector C, vector X) {
 }
 
 void patchtree::ebenenpunkt(vector* x, vector o, vector d) {
-    vector n = ebene;
-    float den = dot(n, d);
-    float t = 0;
-    if (std::fabs(den) > 1e-10f) t = dot(p1->punkt - o, n) / den;
-    *x = o + d * t;
+    *x = ::ebenenpunkt(ebene, p1->punkt, o, d);
 }
 
 bool patchtree::hit_in(vector* x, vector o, vector d) {

@@ -2,6 +2,7 @@
 #ifndef QUOLVE_RADIOSITY_PATCHES_H
 #define QUOLVE_RADIOSITY_PATCHES_H
 
+#include <cmath>
 #include <cstdint>
 
 #include <new>
@@ -108,6 +109,15 @@ public:
 private:
     void teilelaengste();
 };
+
+// Where the line o + t*d meets the plane with unit normal e through a (o itself when the line
+// runs parallel to it).
+inline vector ebenenpunkt(vector e, vector a, vector o, vector d) {
+    float den = dot(e, d);
+    float t = 0;
+    if (std::fabs(den) > 1e-10f) t = dot(a - o, e) / den;
+    return o + d * t;
+}
 
 // One entry of a mesh's list of root elements; owns its element and the rest of the list.
 class patchtreelist {

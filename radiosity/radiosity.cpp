@@ -115,6 +115,7 @@ radios::radios(uint16_t ax1, uint16_t ay1, uint16_t ax2, uint16_t ay2, uint16_t 
     spanzahl = 0;
     ffliste = ffakt = neuereintrag();
     ffanzahl = 0;
+    gesehen.assign(3 * GESEHEN, 0xffffffffu);
     createpatches(ptree);
 }
 
@@ -236,7 +237,22 @@ void radios::verteile_groesstes(patchtree* t, float E, obj* o) {
 patchtree* radios::maxenergie(tree* node, float* max, float* sum, obj** o) {
     *max = 0;
     *sum = 0;
-    return scan_objs(node, max, sum, o, 0);
+    if (!sichtsparen || node != ptree || node == nullptr) return scan_objs(node, max, sum, o, 0);
+    // The same leaves in the same order as scan_objs visits them: the same sum to the bit.
+    const std::vector<blattzeile>& z = folge.fuer(node);
+    patchtree* best = nullptr;
+    const size_t n = z.size();
+    for (size_t i = 0; i < n; i++) {
+        if (i + 16 < n) __builtin_prefetch(&z[i + 16].t->energie);
+        const float e = z[i].t->energie;
+        *sum += e;
+        if (e > *max) {
+            *max = e;
+            best = z[i].t;
+            *o = z[i].o;
+        }
+    }
+    return best;
 }
 
 patchtree* radios::scan_objs(tree* node, float* max, float* sum, obj** o, char modus) {
@@ -341,6 +357,14 @@ void radios::scan_tree(tree* node, vector p, vector n, float winkel, patchtree* 
         blicke.splice(blicke.begin(), blicke, f->second);
         if (wiederhole(*f->second, sender, p, n)) return;
     }
+    // Most points are gathered from once: a gathering is kept only from a point seen before,
+    // else copying it would cost more than all repeats save.
+    uint32_t* frueher = &gesehen[3 * (ortshash()(ort) % GESEHEN)];
+    if (f == orte.end() && !ortsgleich()(frueher, ort)) {
+        std::memcpy(frueher, ort, sizeof ort);
+        durchlaufe(node, p, n, winkel, sender);
+        return;
+    }
     const uint32_t gespart = pray.gespart, mehr = pray.mehr;
     notizen.clear();
     aufzeichnung = &notizen;
@@ -358,6 +382,20 @@ void radios::scan_tree(tree* node, vector p, vector n, float winkel, patchtree* 
 
 void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree* sender) {
     if (node == nullptr) return;
+    if (sichtsparen && node == ptree) {
+        // The rows stay valid through the gathering: only the leaf in hand is ever halved.
+        if (sender != nullptr && sender->mitte != nullptr)
+            absender = {*sender->mitte, sender->normale, ausdehnung(sender)};
+        for (const blattzeile& z : folge.fuer(node)) {
+            abbruchpunkt();
+            if (!z.mitmitte) continue;
+            sicht s;
+            if (!sieht(z.o, z.t, z.kern, z.ebene, z.ecken, p, n, winkel, &s)) continue;
+            if (aufzeichnung != nullptr) aufzeichnung->push_back(s);
+            aufnehmen(s, &z, sender, p, n, winkel, 0);
+        }
+        return;
+    }
     for (obj* o = node->objekte; o != nullptr; o = o->naechst)
         for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
             scan_patchtree(o, l->baum, sender, p, n, winkel);
@@ -369,7 +407,7 @@ bool radios::wiederhole(const blick& b, patchtree* sender, vector p, vector n) {
     for (const sicht& s : b.sichten) {
         vector m = n;
         float ff, err;
-        if (formfaktor(s, sender, p, &m, 0, &ff, &err)) return false;
+        if (formfaktor(s, nullptr, sender, p, &m, 0, &ff, &err)) return false;
         formfaktoren.push_back(ff);
     }
     pray.gespart += b.gespart;
@@ -423,7 +461,7 @@ void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
     sicht s;
     if (!sichtbar(o, t, p, n, winkel, &s)) return;
     if (aufzeichnung != nullptr) aufzeichnung->push_back(s);
-    aufnehmen(s, sender, p, n, winkel, tiefe);
+    aufnehmen(s, nullptr, sender, p, n, winkel, tiefe);
 }
 
 bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s) {
@@ -431,17 +469,26 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
     if (t->mitte == nullptr) return false;
     // The centroid kept beside the vertices is the reference point, to the bit, and lies in
     // the element already in the cache.
-    vector d = unit((sichtsparen ? t->kern : *t->mitte) - p);
+    const vector ecken[3] = {t->p1->punkt, t->p2->punkt, t->p3->punkt};
+    return sieht(o, t, sichtsparen ? t->kern : *t->mitte, t->ebene, ecken, p, n, winkel, s);
+}
+
+bool radios::sieht(obj* o, patchtree* t, vector m, vector e, const vector* ecken, vector p,
+                   vector n, float winkel, sicht* s) {
+    vector d = unit(m - p);
     if (winkel > 0 && winkel < kegelwinkel(d, n)) return false;
 
     // Visibility through the centre, else through a corner: then the leaf is seen in part.
     vector P, N;
     bool teilweise = false;
     if (!zuerst(o, p, d, &P, &N)) {
-        pointlist* ecke[3] = {t->p1, t->p2, t->p3};
         int k = 0;
         for (; k < 3; k++) {
-            d = unit(ecke[k]->punkt - p);
+            if (sichtsparen) {
+                if (eckenblick(o, p, ecken[k], &d, &P, &N)) break;
+                continue;
+            }
+            d = unit(ecken[k] - p);
             if (zuerst(o, p, d, &P, &N)) break;
         }
         if (k == 3) return false;
@@ -450,7 +497,7 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
 
     vector x;
     if (sichtsparen)
-        t->ebenenpunkt(&x, p, d);  // the inside answer is not wanted
+        x = ebenenpunkt(e, ecken[0], p, d);  // the inside answer is not wanted
     else
         t->hit_in(&x, p, d);
     float dist = distanz(p, x);
@@ -459,6 +506,41 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
             if (scan_down(dist, l->baum, t, p, d)) return false;
     *s = sicht{t, o, x, N, d, teilweise};
     return true;
+}
+
+bool radios::eckenblick(obj* o, vector p, vector v, vector* d, vector* P, vector* N) {
+    *d = unit(v - p);
+    uint32_t k[3], q[3];
+    std::memcpy(k, &v, sizeof k);
+    std::memcpy(q, &p, sizeof q);
+    if (eckenstempel == 0 || !ortsgleich()(q, eckenort) || startobjekt != eckenstart ||
+        suchstatistik != eckenstatistik) {
+        // Another point or another body left: the vertex rays found so far do not hold.
+        ++eckenstempel;
+        std::memcpy(eckenort, q, sizeof q);
+        eckenstart = startobjekt;
+        eckenstatistik = suchstatistik;
+    }
+    // The leaves that share a vertex come close together in the gathering: a small table that
+    // keeps the latest ray per slot finds most of them again.
+    eckeneintrag& e = ecken[(ortshash()(k) ^ (reinterpret_cast<uintptr_t>(o) >> 4)) % ECKEN];
+    if (e.stempel == eckenstempel && e.o == o && ortsgleich()(e.k, k)) {
+        pray.gespart += e.gespart;
+        pray.mehr += e.mehr;
+        if (e.zuerst) {
+            *P = e.P;
+            *N = e.N;
+        }
+        return e.zuerst;
+    }
+    const uint32_t gespart = pray.gespart, mehr = pray.mehr;
+    e = eckeneintrag{{k[0], k[1], k[2]}, o, eckenstempel, zuerst(o, p, *d, P, N),
+                     pray.gespart - gespart, pray.mehr - mehr, vector(), vector()};
+    if (e.zuerst) {
+        e.P = *P;
+        e.N = *N;
+    }
+    return e.zuerst;
 }
 
 // The distance below which an element hides the receiver, as scan_down's layer test takes it.
@@ -498,15 +580,20 @@ bool radios::zuerst(obj* o, vector p, vector d, vector* P, vector* N) {
     return pray.show_trace(ptree, p, d, P, N, &weite) == o;
 }
 
-bool radios::formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,
-                        float* ff, float* err) {
+bool radios::formfaktor(const sicht& s, const blattzeile* z, patchtree* sender, vector p,
+                        vector* n, unsigned tiefe, float* ff, float* err) {
     patchtree* t = s.t;
+    const float A = z != nullptr ? z->flaeche : t->flaeche;
     if (n->x == 0 && n->y == 0 && n->z == 0) *n = s.d;  // a point lamp
-    *ff = calcff(s.x, t->normale, p, *n, s.d, t->flaeche);
+    *ff = calcff(s.x, z != nullptr ? z->normale : t->normale, p, *n, s.d, A);
     *err = 0;
     if (*ff > 1e-8) {
-        *err = fehler(t, sender);
-        if (teilen && (*err > 0.2 || s.teilweise) && t->flaeche > 0.01 && tiefe < MAXTEILTIEFE &&
+        if (z == nullptr)
+            *err = fehler(t, sender);
+        else if (sender != nullptr && sender->mitte != nullptr)
+            *err = fehlerwert(z->kern, z->normale, z->weite, absender.m, absender.n,
+                              absender.weite);
+        if (teilen && (*err > 0.2 || s.teilweise) && A > 0.01 && tiefe < MAXTEILTIEFE &&
             lebendeelemente() + 2 <= MAXELEMENTE)
             return true;
         *ff = *ff / (1 + *err);
@@ -514,10 +601,10 @@ bool radios::formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, 
     return false;
 }
 
-void radios::aufnehmen(const sicht& s, patchtree* sender, vector p, vector n, float winkel,
-                       unsigned tiefe) {
+void radios::aufnehmen(const sicht& s, const blattzeile* z, patchtree* sender, vector p,
+                       vector n, float winkel, unsigned tiefe) {
     float ff, err;
-    if (formfaktor(s, sender, p, &n, tiefe, &ff, &err)) {
+    if (formfaktor(s, z, sender, p, &n, tiefe, &ff, &err)) {
         patchtree* t = s.t;
         float A1 = t->flaeche;
         t->teileff();
@@ -575,11 +662,15 @@ float radios::ausdehnung(patchtree* t) {
 
 float radios::fehler(patchtree* t, patchtree* s) {
     if (s == nullptr || t->mitte == nullptr || s->mitte == nullptr) return 0;
-    vector mt = *t->mitte, ms = *s->mitte;
+    return fehlerwert(*t->mitte, t->normale, ausdehnung(t), *s->mitte, s->normale,
+                      ausdehnung(s));
+}
+
+// The error estimate of a receiver (reference point mt, normal nt, extent et) against a sender.
+float radios::fehlerwert(vector mt, vector nt, float et, vector ms, vector ns, float es) {
     vector u = unit(ms - mt);
-    float ct = dot(u, t->normale);
-    float cs = -dot(u, s->normale);
-    float et = ausdehnung(t), es = ausdehnung(s);
+    float ct = dot(u, nt);
+    float cs = -dot(u, ns);
     float r = distanz(mt, ms);
     // A cosine that rounding took past 1 has a sine of 0, not NaN.
     float st = 1 - ct * ct, ss = 1 - cs * cs;

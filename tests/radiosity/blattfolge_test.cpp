@@ -1,0 +1,113 @@
+// The leaves in gathering order: every leaf of every mesh of the octree in the solver's order,
+// with its centroid, plane, corners, normal, area and extent, and again after a leaf is halved.
+#include "radiosity/blattfolge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "radiosity/radiosity.h"
+#include "support/netzszene.h"
+
+namespace {
+
+class Blattfolge : public Netzszene {
+protected:
+    // Right triangle of legs l in the plane z = 0 with its right angle at (x, y, 0).
+    obj* dreieck(obj* prev, float x, float y, float l) {
+        obj* o = neuesobj(prev, Material{}, 0, 0);
+        polygon* p = static_cast<polygon*>(o->geometrie);
+        p->setvector(0, vector(x, y, 0));
+        p->setvector(1, vector(x + l, y, 0));
+        p->setvector(2, vector(x, y + l, 0));
+        return o;
+    }
+    // The leaves below t in the solver's order, first half before second.
+    static void blaetter(patchtree* t, std::vector<patchtree*>* b) {
+        if (t->blatt()) {
+            b->push_back(t);
+            return;
+        }
+        blaetter(t->teil1, b);
+        blaetter(t->teil2, b);
+    }
+    static std::vector<patchtree*> blaetter(obj* o) {
+        std::vector<patchtree*> b;
+        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+            blaetter(l->baum, &b);
+        return b;
+    }
+};
+
+// Legs 3 at the origin: one leaf per side, centroid (1, 1, 0), area 4.5; the far corners lie
+// sqrt(5) from the centroid, the right angle sqrt(2).
+TEST_F(Blattfolge, ATriangleGivesItsTwoLeavesWithWhatGatheringReads) {
+    obj* o = dreieck(nullptr, 0, 0, 3);
+    baue(o);
+    o->createpatches();
+    blattfolge f;
+    const std::vector<blattzeile>& z = f.fuer(ptree);
+    ASSERT_EQ(z.size(), 2u);
+    for (int k = 0; k < 2; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(z[k].o, o);
+        EXPECT_TRUE(z[k].mitmitte);
+        EXPECT_EQ(z[k].kern.x, 1.0f);
+        EXPECT_EQ(z[k].kern.y, 1.0f);
+        EXPECT_EQ(z[k].kern.z, 0.0f);
+        EXPECT_EQ(z[k].ecken[1].x, 3.0f);
+        EXPECT_EQ(z[k].ecken[2].y, 3.0f);
+        EXPECT_EQ(z[k].ebene.z, 1.0f);
+        EXPECT_EQ(z[k].flaeche, 4.5f);
+        EXPECT_EQ(z[k].weite, std::sqrt(5.0f));
+    }
+    EXPECT_EQ(z[0].normale.z, 1.0f);  // the front copy first
+    EXPECT_EQ(z[1].normale.z, -1.0f);
+}
+
+// Two triangles and a sphere: the rows hold the leaves of the objects in the octree's order, the
+// roots of each mesh in list order; halving a leaf puts its two halves in its place.
+TEST_F(Blattfolge, LeavesInTheSolversOrderAlsoAfterASplit) {
+    w->minflaeche = 0.5f;
+    obj* a = dreieck(nullptr, 0, 0, 2);
+    obj* b = dreieck(a, 5, 0, 1);
+    obj* k = kugel(b, vector(0, 0, 5), 0.5f);
+    baue(a);
+    radios r(0, 0, 4, 4, 1, 0, true, false);  // gives every object its mesh
+    std::vector<patchtree*> erwartet;
+    for (obj* o = ptree->objekte; o != nullptr; o = o->naechst) {
+        std::vector<patchtree*> l = blaetter(o);
+        erwartet.insert(erwartet.end(), l.begin(), l.end());
+    }
+    ASSERT_EQ(ptree->objekte, a);
+    for (tree* kind : ptree->kinder) EXPECT_EQ(kind, nullptr);
+    blattfolge f;
+    auto pruefe = [&](const std::vector<patchtree*>& soll) {
+        const std::vector<blattzeile>& z = f.fuer(ptree);
+        ASSERT_EQ(z.size(), soll.size());
+        for (size_t i = 0; i < z.size(); i++) {
+            SCOPED_TRACE(i);
+            patchtree* t = z[i].t;
+            EXPECT_EQ(t, soll[i]);
+            ASSERT_NE(t->mitte, nullptr);
+            EXPECT_EQ(z[i].kern.x, t->mitte->x);
+            EXPECT_EQ(z[i].kern.y, t->mitte->y);
+            EXPECT_EQ(z[i].kern.z, t->mitte->z);
+            EXPECT_EQ(z[i].weite, r.ausdehnung(t));
+            EXPECT_EQ(z[i].flaeche, t->flaeche);
+        }
+    };
+    pruefe(erwartet);
+    EXPECT_EQ(f.fuer(ptree)[0].o, a);
+    EXPECT_EQ(f.fuer(ptree).back().o, k);
+
+    patchtree* t = erwartet[1];
+    t->teileff();
+    ASSERT_FALSE(t->blatt());
+    erwartet[1] = t->teil2;
+    erwartet.insert(erwartet.begin() + 1, t->teil1);
+    pruefe(erwartet);
+}
+
+}  // namespace
