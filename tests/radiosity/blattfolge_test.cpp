@@ -23,21 +23,6 @@ protected:
         p->setvector(2, vector(x, y + l, 0));
         return o;
     }
-    // The leaves below t in the solver's order, first half before second.
-    static void blaetter(patchtree* t, std::vector<patchtree*>* b) {
-        if (t->blatt()) {
-            b->push_back(t);
-            return;
-        }
-        blaetter(t->teil1, b);
-        blaetter(t->teil2, b);
-    }
-    static std::vector<patchtree*> blaetter(obj* o) {
-        std::vector<patchtree*> b;
-        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
-            blaetter(l->baum, &b);
-        return b;
-    }
 };
 
 // Legs 3 at the origin: one leaf per side, centroid (1, 1, 0), area 4.5; the far corners lie
@@ -77,7 +62,7 @@ TEST_F(Blattfolge, LeavesInTheSolversOrderAlsoAfterASplit) {
     radios r(0, 0, 4, 4, 1, 0, true, false);  // gives every object its mesh
     std::vector<patchtree*> erwartet;
     for (obj* o = ptree->objekte; o != nullptr; o = o->naechst) {
-        std::vector<patchtree*> l = blaetter(o);
+        std::vector<patchtree*> l = blaettervon(o);
         erwartet.insert(erwartet.end(), l.begin(), l.end());
     }
     ASSERT_EQ(ptree->objekte, a);
