@@ -90,6 +90,10 @@ public:
     void elem2(pointlist* a, pointlist* b, pointlist* c);
     void teileff();
     static bool hitinpoly(vector A, vector B, vector C, vector X);
+    // The two parts of the inside test: the sum of the arc cosines of the angles under which X
+    // sees the edges (the reference), and the cases where it surely says yes, decided without.
+    static bool winkelinnen(vector A, vector B, vector C, vector X);
+    static bool sicherinnen(vector A, vector B, vector C, vector X);
     bool hit_in(vector* x, vector o, vector d);
     bool hit_inplus(vector* x, vector o, vector d);
     static void colmittelwert(color* out, color c1, color c2, color c3, vector e1, vector e2,
