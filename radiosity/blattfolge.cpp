@@ -36,10 +36,35 @@ void knoten(std::vector<blattzeile>* z, tree* node) {
 
 }  // namespace
 
+void blattfolge::geteilt(size_t i, unsigned long n) {
+    if (!teile.empty() && teile.back() >= i) {
+        zuwachs = ~0ul / 2;  // out of order: the next fuer walks the meshes
+        return;
+    }
+    teile.push_back(i);
+    zuwachs += n;
+}
+
 const std::vector<blattzeile>& blattfolge::fuer(tree* w) {
-    if (gebaut && w == wurzel && stand == netzstand()) return zeilen;
-    zeilen.clear();
-    knoten(&zeilen, w);
+    if (gebaut && w == wurzel && teile.empty() && stand == netzstand()) return zeilen;
+    if (gebaut && w == wurzel && !teile.empty() && stand + zuwachs == netzstand()) {
+        neu.clear();
+        size_t k = 0;
+        for (size_t i = 0; i < zeilen.size(); i++) {
+            if (k < teile.size() && teile[k] == i) {
+                blaetter(&neu, zeilen[i].o, zeilen[i].t);
+                k++;
+            } else {
+                neu.push_back(zeilen[i]);
+            }
+        }
+        zeilen.swap(neu);
+    } else {
+        zeilen.clear();
+        knoten(&zeilen, w);
+    }
+    teile.clear();
+    zuwachs = 0;
     wurzel = w;
     stand = netzstand();
     gebaut = true;

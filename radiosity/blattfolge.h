@@ -30,9 +30,15 @@ public:
     // The leaves below wurzel as they are now: built again whenever an element was made or
     // freed since (netzstand) or the root is another.
     const std::vector<blattzeile>& fuer(tree* wurzel);
+    // The leaf of row i (of the rows fuer gave last) was halved, and its halves maybe again,
+    // making n elements: the next fuer puts its leaves in its place without walking the meshes,
+    // as long as nothing else changed.
+    void geteilt(size_t i, unsigned long n);
 
 private:
-    std::vector<blattzeile> zeilen;
+    std::vector<blattzeile> zeilen, neu;
+    std::vector<size_t> teile;   // rows halved since the rows were made, in ascending order
+    unsigned long zuwachs = 0;   // elements those halvings made
     const tree* wurzel = nullptr;
     unsigned long stand = 0;
     bool gebaut = false;

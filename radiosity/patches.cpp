@@ -518,6 +518,7 @@ void patch::maketri(float minflaeche, pointlist* a, pointlist* b, pointlist* c, 
     patchtree* t = l->baum;
     if (t == baeume->baum) schichtanfang(&lage, t->ebene, a != nullptr ? a->punkt : vector(0, 0, 0));
     nimmblaetter(&lage, t);
+    wurzeln.push_back(wurzelkern{t->kern, t->kernweite, t});
 }
 
 void patch::maketrivon(vector ref, pointlist* a, pointlist* b, pointlist* c) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <new>
+#include <vector>
 
 #include "geometry/obj.h"
 #include "geometry/vect.h"
@@ -146,6 +147,14 @@ public:
     // Holds every point a leaf of the mesh accepts, about the plane of the first root: for a
     // flat mesh one test tells that a line meets none of its leaves.
     schicht lage;
+    // The roots in list order with their centroids and reaches side by side, so that a line can
+    // be tested against all of them without visiting each element.
+    struct wurzelkern {
+        vector kern;
+        float kernweite;
+        patchtree* baum;
+    };
+    std::vector<wurzelkern> wurzeln;
 
     patch() = default;
     patch(vector a, vector b, vector c, float e);

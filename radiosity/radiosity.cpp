@@ -87,15 +87,15 @@ void jedesblatt(patchtree* t, const F& f) {
 // far narrower than a half-space, so the element's inside test fails there. Most elements of a
 // mesh are far off a ray; this spares them the plane point and the arc cosines. d is of unit
 // length or zero.
-bool weitweg(const patchtree* t, vector p, vector d) {
+bool weitweg(vector m, float r, vector p, vector d) {
     if (!(dot(d, d) > 0.5f)) return false;
-    vector m = t->kern;
-    float r = t->kernweite;
     // The distance from the line is computed to within a millionth of |q|: that much is added.
     vector q = m - p;
     vector v = q - dot(q, d) * d;
     return dot(v, v) > 4.5f * r + 2e-12f * dot(q, q) + 1e-8f;
 }
+
+bool weitweg(const patchtree* t, vector p, vector d) { return weitweg(t->kern, t->kernweite, p, d); }
 
 // Radiosity of an element; one without area holds none.
 float dichte(const patchtree* t) { return t->flaeche != 0 ? t->energie / t->flaeche : 0.0f; }
@@ -386,13 +386,17 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
         // The rows stay valid through the gathering: only the leaf in hand is ever halved.
         if (sender != nullptr && sender->mitte != nullptr)
             absender = {*sender->mitte, sender->normale, ausdehnung(sender)};
-        for (const blattzeile& z : folge.fuer(node)) {
+        const std::vector<blattzeile>& zeilen = folge.fuer(node);
+        for (size_t i = 0; i < zeilen.size(); i++) {
+            const blattzeile& z = zeilen[i];
             abbruchpunkt();
             if (!z.mitmitte) continue;
             sicht s;
             if (!sieht(z.o, z.t, z.kern, z.ebene, z.ecken, p, n, winkel, &s)) continue;
             if (aufzeichnung != nullptr) aufzeichnung->push_back(s);
+            const unsigned long vorher = netzstand();
             aufnehmen(s, &z, sender, p, n, winkel, 0);
+            if (netzstand() != vorher) folge.geteilt(i, netzstand() - vorher);
         }
         return;
     }
@@ -501,9 +505,18 @@ bool radios::sieht(obj* o, patchtree* t, vector m, vector e, const vector* ecken
     else
         t->hit_in(&x, p, d);
     float dist = distanz(p, x);
-    if (!selbstfrei(o, p, d, dist))
+    if (sichtsparen) {
+        // The roots far off the line are told from the mesh's list of centroids alone.
+        patchtreelist* l = o->geometrie->getpatchlist();
+        if (l != nullptr && l->baum != nullptr && l->baum->besitzer != nullptr &&
+            !selbstfrei(o, p, d, dist))
+            for (const patch::wurzelkern& w : l->baum->besitzer->wurzeln)
+                if (!weitweg(w.kern, w.kernweite, p, d) && scan_down(dist, w.baum, t, p, d))
+                    return false;
+    } else {
         for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
             if (scan_down(dist, l->baum, t, p, d)) return false;
+    }
     *s = sicht{t, o, x, N, d, teilweise};
     return true;
 }

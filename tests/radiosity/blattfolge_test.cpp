@@ -52,7 +52,8 @@ TEST_F(Blattfolge, ATriangleGivesItsTwoLeavesWithWhatGatheringReads) {
 }
 
 // Two triangles and a sphere: the rows hold the leaves of the objects in the octree's order, the
-// roots of each mesh in list order; halving a leaf puts its two halves in its place.
+// roots of each mesh in list order; halving a leaf puts its two halves in its place, whether the
+// halving was reported with the elements it made, out of order, with a wrong count or not at all.
 TEST_F(Blattfolge, LeavesInTheSolversOrderAlsoAfterASplit) {
     w->minflaeche = 0.5f;
     obj* a = dreieck(nullptr, 0, 0, 2);
@@ -87,11 +88,24 @@ TEST_F(Blattfolge, LeavesInTheSolversOrderAlsoAfterASplit) {
     EXPECT_EQ(f.fuer(ptree)[0].o, a);
     EXPECT_EQ(f.fuer(ptree).back().o, k);
 
-    patchtree* t = erwartet[1];
-    t->teileff();
-    ASSERT_FALSE(t->blatt());
-    erwartet[1] = t->teil2;
-    erwartet.insert(erwartet.begin() + 1, t->teil1);
+    // Halves the leaf of row i, reported as a gathering over the rows would (n elements made)
+    // or not at all (n = 0).
+    auto teile = [&](size_t i, unsigned long n) {
+        patchtree* t = erwartet[i];
+        t->teileff();
+        ASSERT_FALSE(t->blatt());
+        if (n > 0) f.geteilt(i, n);
+        erwartet[i] = t->teil2;
+        erwartet.insert(erwartet.begin() + i, t->teil1);
+    };
+    teile(1, 0);
+    pruefe(erwartet);
+    teile(0, 2);
+    pruefe(erwartet);
+    teile(erwartet.size() - 1, 2);
+    teile(2, 2);  // reported out of order
+    pruefe(erwartet);
+    teile(3, 1);  // a count that does not match
     pruefe(erwartet);
 }
 
