@@ -393,6 +393,7 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
             if (!z.mitmitte) continue;
             sicht s;
             if (!sieht(z.o, z.t, z.kern, z.ebene, z.ecken, p, n, winkel, &s)) continue;
+            s.weite = z.weite;
             if (aufzeichnung != nullptr) aufzeichnung->push_back(s);
             const unsigned long vorher = netzstand();
             aufnehmen(s, &z, sender, p, n, winkel, 0);
@@ -408,6 +409,8 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
 
 bool radios::wiederhole(const blick& b, patchtree* sender, vector p, vector n) {
     formfaktoren.clear();
+    if (sender != nullptr && sender->mitte != nullptr)
+        absender = {*sender->mitte, sender->normale, ausdehnung(sender)};
     for (const sicht& s : b.sichten) {
         vector m = n;
         float ff, err;
@@ -517,7 +520,7 @@ bool radios::sieht(obj* o, patchtree* t, vector m, vector e, const vector* ecken
         for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
             if (scan_down(dist, l->baum, t, p, d)) return false;
     }
-    *s = sicht{t, o, x, N, d, teilweise};
+    *s = sicht{t, o, x, N, d, teilweise, -1.0f};
     return true;
 }
 
@@ -601,9 +604,14 @@ bool radios::formfaktor(const sicht& s, const blattzeile* z, patchtree* sender, 
     *ff = calcff(s.x, z != nullptr ? z->normale : t->normale, p, *n, s.d, A);
     *err = 0;
     if (*ff > 1e-8) {
-        if (z == nullptr)
+        const bool mitsender = sender != nullptr && sender->mitte != nullptr;
+        // A kept leaf brings its extent along; the sender's is worked out once per shot.
+        if (z == nullptr && s.weite >= 0 && mitsender && t->mitte != nullptr)
+            *err = fehlerwert(*t->mitte, t->normale, s.weite, absender.m, absender.n,
+                              absender.weite);
+        else if (z == nullptr)
             *err = fehler(t, sender);
-        else if (sender != nullptr && sender->mitte != nullptr)
+        else if (mitsender)
             *err = fehlerwert(z->kern, z->normale, z->weite, absender.m, absender.n,
                               absender.weite);
         if (teilen && (*err > 0.2 || s.teilweise) && A > 0.01 && tiefe < MAXTEILTIEFE &&

@@ -128,6 +128,7 @@ private:
         vector N;
         vector d;
         bool teilweise;
+        float weite;  // the leaf's extent (ausdehnung) where known, else below 0
     };
     // What a gathering from one point found, with the search counts its rays added.
     struct blick {
