@@ -209,6 +209,8 @@ void patchtree::teileff() {
         nimmblaetter(&t->lage, teil1);
         nimmblaetter(&t->lage, teil2);
     }
+    nimmblaetter(&besitzer->lage, teil1);
+    nimmblaetter(&besitzer->lage, teil2);
     delete mitte;
     mitte = nullptr;
     // The halves carry their own centroids from construction.
@@ -275,6 +277,49 @@ bool jenseitskante(vector A, vector B, vector C, vector n, vector X) {
     return false;
 }
 
+// The angle sum's answer where it is sure to be yes, without arc cosines: X lies inside the
+// triangle (on the inner side of each edge, seen along the normal), within 1e-4 of the nearest
+// vertex's distance from the plane, and sees each edge under an angle whose cosine is at most
+// 0.85 in magnitude (sine above 0.52). The exact angles of such an X add up to 2 pi but for far
+// less than 1e-7. winkel() forms each cosine from the float differences to within about 6.5e-7,
+// which moves its angle by at most 1.3e-6; the three casts to float and the two float sums add at
+// most 8.4e-7: the float sum stays within 5e-6 of 2 pi, well inside the tolerance of 1e-5. Each
+// |u| |v| is at least 3e-5, above winkel()'s 1e-5 by far more than its rounding.
+bool sicherinnen(vector A, vector B, vector C, vector X) {
+    const vector fa = A - X, fb = B - X, fc = C - X;
+    const double a[3] = {fa.x, fa.y, fa.z}, b[3] = {fb.x, fb.y, fb.z}, c[3] = {fc.x, fc.y, fc.z};
+    auto skalar = [](const double* u, const double* v) {
+        return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    };
+    auto kreuz = [](const double* u, const double* v, double* w) {
+        w[0] = u[1] * v[2] - u[2] * v[1];
+        w[1] = u[2] * v[0] - u[0] * v[2];
+        w[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    const double la = skalar(a, a), lb = skalar(b, b), lc = skalar(c, c);
+    if (!(la * lb >= 1e-9 && lb * lc >= 1e-9 && lc * la >= 1e-9)) return false;
+    if (!(la <= 1e30 && lb <= 1e30 && lc <= 1e30)) return false;
+    const double ab = skalar(a, b), bc = skalar(b, c), ca = skalar(c, a);
+    const double g = 0.85 * 0.85;
+    if (!(ab * ab <= g * la * lb && bc * bc <= g * lb * lc && ca * ca <= g * lc * la))
+        return false;
+    const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    double n[3], w[3];
+    kreuz(e1, e2, n);
+    const double nn = skalar(n, n);
+    // Off the plane by h, the angles fall short of 2 pi by about (h / r)^2 only.
+    const double h = skalar(a, n);
+    if (!(h * h <= 1e-8 * nn * std::min(la, std::min(lb, lc)))) return false;
+    // Inside: each pair of vertex directions turns the way the normal says, clearly.
+    kreuz(a, b, w);
+    if (!(skalar(w, n) > 1e-6 * std::sqrt(la * lb * nn))) return false;
+    kreuz(b, c, w);
+    if (!(skalar(w, n) > 1e-6 * std::sqrt(lb * lc * nn))) return false;
+    kreuz(c, a, w);
+    return skalar(w, n) > 1e-6 * std::sqrt(lc * la * nn);
+}
+
 // The angles under which X sees the edges add up to a full turn.
 bool winkelsumme(vector A, vector B, vector C, vector X) {
     vector a = A - X, b = B - X, c = C - X;
@@ -289,22 +334,27 @@ bool winkelsumme(vector A, vector B, vector C, vector X) {
 bool patchtree::hitinpoly(vector A, vector B, vector C, vector X) {
     if (weitaussen(kastenvon(A, B, C), X) || jenseitskante(A, B, C, cross(B - A, C - A), X))
         return false;
+    return sicherinnen(A, B, C, X) || winkelsumme(A, B, C, X);
+}
+
+bool patchtree::winkelinnen(vector A, vector B, vector C, vector X) {
     return winkelsumme(A, B, C, X);
 }
 
+bool patchtree::sicherinnen(vector A, vector B, vector C, vector X) {
+    return ::sicherinnen(A, B, C, X);
+}
+
 void patchtree::ebenenpunkt(vector* x, vector o, vector d) {
-    vector n = ebene;
-    float den = dot(n, d);
-    float t = 0;
-    if (std::fabs(den) > 1e-10f) t = dot(p1->punkt - o, n) / den;
-    *x = o + d * t;
+    *x = ::ebenenpunkt(ebene, p1->punkt, o, d);
 }
 
 bool patchtree::hit_in(vector* x, vector o, vector d) {
     ebenenpunkt(x, o, d);
     if (weitaussen(kasten, *x) || jenseitskante(p1->punkt, p2->punkt, p3->punkt, kante, *x))
         return false;
-    return winkelsumme(p1->punkt, p2->punkt, p3->punkt, *x);
+    return ::sicherinnen(p1->punkt, p2->punkt, p3->punkt, *x) ||
+           winkelsumme(p1->punkt, p2->punkt, p3->punkt, *x);
 }
 
 bool patchtree::hit_inplus(vector* x, vector o, vector d) {
@@ -465,6 +515,10 @@ void patch::maketri(float minflaeche, pointlist* a, pointlist* b, pointlist* c, 
     baeumeende = l;
     l->baum = neu<patchtree>(minflaeche, eigenstrahlung, static_cast<patchtree*>(nullptr), this,
                              a, b, c, normale);
+    patchtree* t = l->baum;
+    if (t == baeume->baum) schichtanfang(&lage, t->ebene, a != nullptr ? a->punkt : vector(0, 0, 0));
+    nimmblaetter(&lage, t);
+    wurzeln.push_back(wurzelkern{t->kern, t->kernweite, t});
 }
 
 void patch::maketrivon(vector ref, pointlist* a, pointlist* b, pointlist* c) {

@@ -2,9 +2,11 @@
 #ifndef QUOLVE_RADIOSITY_PATCHES_H
 #define QUOLVE_RADIOSITY_PATCHES_H
 
+#include <cmath>
 #include <cstdint>
 
 #include <new>
+#include <vector>
 
 #include "geometry/obj.h"
 #include "geometry/vect.h"
@@ -89,6 +91,10 @@ public:
     void elem2(pointlist* a, pointlist* b, pointlist* c);
     void teileff();
     static bool hitinpoly(vector A, vector B, vector C, vector X);
+    // The two parts of the inside test: the sum of the arc cosines of the angles under which X
+    // sees the edges (the reference), and the cases where it surely says yes, decided without.
+    static bool winkelinnen(vector A, vector B, vector C, vector X);
+    static bool sicherinnen(vector A, vector B, vector C, vector X);
     bool hit_in(vector* x, vector o, vector d);
     bool hit_inplus(vector* x, vector o, vector d);
     static void colmittelwert(color* out, color c1, color c2, color c3, vector e1, vector e2,
@@ -101,12 +107,22 @@ public:
                               vector d);
     bool getpatchtreecolor(color* c, float* dist, vector o, vector d);
     static void listtree(patchtree* node);
+    // Where the line o + t*d meets the plane of the vertices (o itself when parallel): the
+    // point hit_in writes, without its inside test.
+    void ebenenpunkt(vector* x, vector o, vector d);
 
 private:
     void teilelaengste();
-    // Where the line o + t*d meets the plane of the vertices (o itself when parallel).
-    void ebenenpunkt(vector* x, vector o, vector d);
 };
+
+// Where the line o + t*d meets the plane with unit normal e through a (o itself when the line
+// runs parallel to it).
+inline vector ebenenpunkt(vector e, vector a, vector o, vector d) {
+    float den = dot(e, d);
+    float t = 0;
+    if (std::fabs(den) > 1e-10f) t = dot(a - o, e) / den;
+    return o + d * t;
+}
 
 // One entry of a mesh's list of root elements; owns its element and the rest of the list.
 class patchtreelist {
@@ -128,6 +144,17 @@ public:
     float eigenstrahlung = 0;         // emission per unit area
     pointlist* punkteende = nullptr;
     patchtreelist* baeumeende = nullptr;
+    // Holds every point a leaf of the mesh accepts, about the plane of the first root: for a
+    // flat mesh one test tells that a line meets none of its leaves.
+    schicht lage;
+    // The roots in list order with their centroids and reaches side by side, so that a line can
+    // be tested against all of them without visiting each element.
+    struct wurzelkern {
+        vector kern;
+        float kernweite;
+        patchtree* baum;
+    };
+    std::vector<wurzelkern> wurzeln;
 
     patch() = default;
     patch(vector a, vector b, vector c, float e);

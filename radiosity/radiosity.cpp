@@ -16,6 +16,7 @@
 #include "render/ray.h"
 #include "render/screen.h"
 #include "render/spot.h"
+#include "render/suche.h"
 #include "scene/world.h"
 
 const float ABBEPS = 0.001f;
@@ -86,15 +87,15 @@ void jedesblatt(patchtree* t, const F& f) {
 // far narrower than a half-space, so the element's inside test fails there. Most elements of a
 // mesh are far off a ray; this spares them the plane point and the arc cosines. d is of unit
 // length or zero.
-bool weitweg(const patchtree* t, vector p, vector d) {
+bool weitweg(vector m, float r, vector p, vector d) {
     if (!(dot(d, d) > 0.5f)) return false;
-    vector m = t->kern;
-    float r = t->kernweite;
     // The distance from the line is computed to within a millionth of |q|: that much is added.
     vector q = m - p;
     vector v = q - dot(q, d) * d;
     return dot(v, v) > 4.5f * r + 2e-12f * dot(q, q) + 1e-8f;
 }
+
+bool weitweg(const patchtree* t, vector p, vector d) { return weitweg(t->kern, t->kernweite, p, d); }
 
 // Radiosity of an element; one without area holds none.
 float dichte(const patchtree* t) { return t->flaeche != 0 ? t->energie / t->flaeche : 0.0f; }
@@ -114,6 +115,7 @@ radios::radios(uint16_t ax1, uint16_t ay1, uint16_t ax2, uint16_t ay2, uint16_t 
     spanzahl = 0;
     ffliste = ffakt = neuereintrag();
     ffanzahl = 0;
+    gesehen.assign(3 * GESEHEN, 0xffffffffu);
     createpatches(ptree);
 }
 
@@ -235,7 +237,22 @@ void radios::verteile_groesstes(patchtree* t, float E, obj* o) {
 patchtree* radios::maxenergie(tree* node, float* max, float* sum, obj** o) {
     *max = 0;
     *sum = 0;
-    return scan_objs(node, max, sum, o, 0);
+    if (!sichtsparen || node != ptree || node == nullptr) return scan_objs(node, max, sum, o, 0);
+    // The same leaves in the same order as scan_objs visits them: the same sum to the bit.
+    const std::vector<blattzeile>& z = folge.fuer(node);
+    patchtree* best = nullptr;
+    const size_t n = z.size();
+    for (size_t i = 0; i < n; i++) {
+        if (i + 16 < n) __builtin_prefetch(&z[i + 16].t->energie);
+        const float e = z[i].t->energie;
+        *sum += e;
+        if (e > *max) {
+            *max = e;
+            best = z[i].t;
+            *o = z[i].o;
+        }
+    }
+    return best;
 }
 
 patchtree* radios::scan_objs(tree* node, float* max, float* sum, obj** o, char modus) {
@@ -340,6 +357,14 @@ void radios::scan_tree(tree* node, vector p, vector n, float winkel, patchtree* 
         blicke.splice(blicke.begin(), blicke, f->second);
         if (wiederhole(*f->second, sender, p, n)) return;
     }
+    // Most points are gathered from once: a gathering is kept only from a point seen before,
+    // else copying it would cost more than all repeats save.
+    uint32_t* frueher = &gesehen[3 * (ortshash()(ort) % GESEHEN)];
+    if (f == orte.end() && !ortsgleich()(frueher, ort)) {
+        std::memcpy(frueher, ort, sizeof ort);
+        durchlaufe(node, p, n, winkel, sender);
+        return;
+    }
     const uint32_t gespart = pray.gespart, mehr = pray.mehr;
     notizen.clear();
     aufzeichnung = &notizen;
@@ -357,6 +382,25 @@ void radios::scan_tree(tree* node, vector p, vector n, float winkel, patchtree* 
 
 void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree* sender) {
     if (node == nullptr) return;
+    if (sichtsparen && node == ptree) {
+        // The rows stay valid through the gathering: only the leaf in hand is ever halved.
+        if (sender != nullptr && sender->mitte != nullptr)
+            absender = {*sender->mitte, sender->normale, ausdehnung(sender)};
+        const std::vector<blattzeile>& zeilen = folge.fuer(node);
+        for (size_t i = 0; i < zeilen.size(); i++) {
+            const blattzeile& z = zeilen[i];
+            abbruchpunkt();
+            if (!z.mitmitte) continue;
+            sicht s;
+            if (!sieht(z.o, z.t, z.kern, z.ebene, z.ecken, p, n, winkel, &s)) continue;
+            s.weite = z.weite;
+            if (aufzeichnung != nullptr) aufzeichnung->push_back(s);
+            const unsigned long vorher = netzstand();
+            aufnehmen(s, &z, sender, p, n, winkel, 0);
+            if (netzstand() != vorher) folge.geteilt(i, netzstand() - vorher);
+        }
+        return;
+    }
     for (obj* o = node->objekte; o != nullptr; o = o->naechst)
         for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
             scan_patchtree(o, l->baum, sender, p, n, winkel);
@@ -365,10 +409,12 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
 
 bool radios::wiederhole(const blick& b, patchtree* sender, vector p, vector n) {
     formfaktoren.clear();
+    if (sender != nullptr && sender->mitte != nullptr)
+        absender = {*sender->mitte, sender->normale, ausdehnung(sender)};
     for (const sicht& s : b.sichten) {
         vector m = n;
         float ff, err;
-        if (formfaktor(s, sender, p, &m, 0, &ff, &err)) return false;
+        if (formfaktor(s, nullptr, sender, p, &m, 0, &ff, &err)) return false;
         formfaktoren.push_back(ff);
     }
     pray.gespart += b.gespart;
@@ -422,23 +468,34 @@ void radios::sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
     sicht s;
     if (!sichtbar(o, t, p, n, winkel, &s)) return;
     if (aufzeichnung != nullptr) aufzeichnung->push_back(s);
-    aufnehmen(s, sender, p, n, winkel, tiefe);
+    aufnehmen(s, nullptr, sender, p, n, winkel, tiefe);
 }
 
 bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s) {
     // A leaf without vertices has no place to be seen at.
     if (t->mitte == nullptr) return false;
-    vector d = unit(*t->mitte - p);
+    // The centroid kept beside the vertices is the reference point, to the bit, and lies in
+    // the element already in the cache.
+    const vector ecken[3] = {t->p1->punkt, t->p2->punkt, t->p3->punkt};
+    return sieht(o, t, sichtsparen ? t->kern : *t->mitte, t->ebene, ecken, p, n, winkel, s);
+}
+
+bool radios::sieht(obj* o, patchtree* t, vector m, vector e, const vector* ecken, vector p,
+                   vector n, float winkel, sicht* s) {
+    vector d = unit(m - p);
     if (winkel > 0 && winkel < kegelwinkel(d, n)) return false;
 
     // Visibility through the centre, else through a corner: then the leaf is seen in part.
     vector P, N;
     bool teilweise = false;
     if (!zuerst(o, p, d, &P, &N)) {
-        pointlist* ecke[3] = {t->p1, t->p2, t->p3};
         int k = 0;
         for (; k < 3; k++) {
-            d = unit(ecke[k]->punkt - p);
+            if (sichtsparen) {
+                if (eckenblick(o, p, ecken[k], &d, &P, &N)) break;
+                continue;
+            }
+            d = unit(ecken[k] - p);
             if (zuerst(o, p, d, &P, &N)) break;
         }
         if (k == 3) return false;
@@ -446,17 +503,88 @@ bool radios::sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, si
     }
 
     vector x;
-    t->hit_in(&x, p, d);
+    if (sichtsparen)
+        x = ebenenpunkt(e, ecken[0], p, d);  // the inside answer is not wanted
+    else
+        t->hit_in(&x, p, d);
     float dist = distanz(p, x);
-    for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
-        if (scan_down(dist, l->baum, t, p, d)) return false;
-    *s = sicht{t, o, x, N, d, teilweise};
+    if (sichtsparen) {
+        // The roots far off the line are told from the mesh's list of centroids alone.
+        patchtreelist* l = o->geometrie->getpatchlist();
+        if (l != nullptr && l->baum != nullptr && l->baum->besitzer != nullptr &&
+            !selbstfrei(o, p, d, dist))
+            for (const patch::wurzelkern& w : l->baum->besitzer->wurzeln)
+                if (!weitweg(w.kern, w.kernweite, p, d) && scan_down(dist, w.baum, t, p, d))
+                    return false;
+    } else {
+        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+            if (scan_down(dist, l->baum, t, p, d)) return false;
+    }
+    *s = sicht{t, o, x, N, d, teilweise, -1.0f};
     return true;
 }
 
+bool radios::eckenblick(obj* o, vector p, vector v, vector* d, vector* P, vector* N) {
+    *d = unit(v - p);
+    uint32_t k[3], q[3];
+    std::memcpy(k, &v, sizeof k);
+    std::memcpy(q, &p, sizeof q);
+    if (eckenstempel == 0 || !ortsgleich()(q, eckenort) || startobjekt != eckenstart ||
+        suchstatistik != eckenstatistik) {
+        // Another point or another body left: the vertex rays found so far do not hold.
+        ++eckenstempel;
+        std::memcpy(eckenort, q, sizeof q);
+        eckenstart = startobjekt;
+        eckenstatistik = suchstatistik;
+    }
+    // The leaves that share a vertex come close together in the gathering: a small table that
+    // keeps the latest ray per slot finds most of them again.
+    eckeneintrag& e = ecken[(ortshash()(k) ^ (reinterpret_cast<uintptr_t>(o) >> 4)) % ECKEN];
+    if (e.stempel == eckenstempel && e.o == o && ortsgleich()(e.k, k)) {
+        pray.gespart += e.gespart;
+        pray.mehr += e.mehr;
+        if (e.zuerst) {
+            *P = e.P;
+            *N = e.N;
+        }
+        return e.zuerst;
+    }
+    const uint32_t gespart = pray.gespart, mehr = pray.mehr;
+    e = eckeneintrag{{k[0], k[1], k[2]}, o, eckenstempel, zuerst(o, p, *d, P, N),
+                     pray.gespart - gespart, pray.mehr - mehr, vector(), vector()};
+    if (e.zuerst) {
+        e.P = *P;
+        e.N = *N;
+    }
+    return e.zuerst;
+}
+
+// The distance below which an element hides the receiver, as scan_down's layer test takes it.
+static double verdeckweite(float dist) {
+    const double D = dist - 0.001;
+    return (D > 0.0031623 ? D : 0.0031623) * (1 + 1e-5) + 1e-9;
+}
+
+// No element of o's mesh hides anything at dist along p + s*d: the line stays out of the layer
+// of the whole mesh (a flat mesh's is thin) or scan_down would refuse every root at once.
+bool radios::selbstfrei(obj* o, vector p, vector d, float dist) {
+    if (!sichtsparen) return false;
+    if (!(dist - 0.001 > 0)) return true;
+    patchtreelist* l = o->geometrie->getpatchlist();
+    if (l == nullptr || l->baum == nullptr || l->baum->besitzer == nullptr) return true;
+    return schichtfrei(l->baum->besitzer->lage, p, d, verdeckweite(dist));
+}
+
 // The search answers o only where o's own test meets the ray. Without the statistics a search
-// that the index answers counts nothing, one left to the walk counts: then it has to run.
+// that the index answers counts nothing, one left to the walk counts: then it has to run. The
+// index asked about o tests o first and then only what may lie nearer.
 bool radios::zuerst(obj* o, vector p, vector d, vector* P, vector* N) {
+    if (sichtsparen && ptree != nullptr && psuche != nullptr && psuche->von(ptree)) {
+        obj* g;
+        float weite;
+        if (psuche->suche(&pray, p, d, suchstatistik, P, N, &weite, &g, o, suchbaum::ZUERST))
+            return g == o;
+    }
     if (sichtsparen && suchstatistik) {
         vector Q, M;
         if (!pray.hit(o, p, d, &Q, &M)) {
@@ -468,15 +596,25 @@ bool radios::zuerst(obj* o, vector p, vector d, vector* P, vector* N) {
     return pray.show_trace(ptree, p, d, P, N, &weite) == o;
 }
 
-bool radios::formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,
-                        float* ff, float* err) {
+bool radios::formfaktor(const sicht& s, const blattzeile* z, patchtree* sender, vector p,
+                        vector* n, unsigned tiefe, float* ff, float* err) {
     patchtree* t = s.t;
+    const float A = z != nullptr ? z->flaeche : t->flaeche;
     if (n->x == 0 && n->y == 0 && n->z == 0) *n = s.d;  // a point lamp
-    *ff = calcff(s.x, t->normale, p, *n, s.d, t->flaeche);
+    *ff = calcff(s.x, z != nullptr ? z->normale : t->normale, p, *n, s.d, A);
     *err = 0;
     if (*ff > 1e-8) {
-        *err = fehler(t, sender);
-        if (teilen && (*err > 0.2 || s.teilweise) && t->flaeche > 0.01 && tiefe < MAXTEILTIEFE &&
+        const bool mitsender = sender != nullptr && sender->mitte != nullptr;
+        // A kept leaf brings its extent along; the sender's is worked out once per shot.
+        if (z == nullptr && s.weite >= 0 && mitsender && t->mitte != nullptr)
+            *err = fehlerwert(*t->mitte, t->normale, s.weite, absender.m, absender.n,
+                              absender.weite);
+        else if (z == nullptr)
+            *err = fehler(t, sender);
+        else if (mitsender)
+            *err = fehlerwert(z->kern, z->normale, z->weite, absender.m, absender.n,
+                              absender.weite);
+        if (teilen && (*err > 0.2 || s.teilweise) && A > 0.01 && tiefe < MAXTEILTIEFE &&
             lebendeelemente() + 2 <= MAXELEMENTE)
             return true;
         *ff = *ff / (1 + *err);
@@ -484,10 +622,10 @@ bool radios::formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, 
     return false;
 }
 
-void radios::aufnehmen(const sicht& s, patchtree* sender, vector p, vector n, float winkel,
-                       unsigned tiefe) {
+void radios::aufnehmen(const sicht& s, const blattzeile* z, patchtree* sender, vector p,
+                       vector n, float winkel, unsigned tiefe) {
     float ff, err;
-    if (formfaktor(s, sender, p, &n, tiefe, &ff, &err)) {
+    if (formfaktor(s, z, sender, p, &n, tiefe, &ff, &err)) {
         patchtree* t = s.t;
         float A1 = t->flaeche;
         t->teileff();
@@ -508,10 +646,8 @@ bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, vector p,
     if (sichtsparen) {
         // A leaf hides only at a distance below dist - 0.001 as distanz() computes it, or at
         // one that distanz() counts as 0 (|x - p| up to about 0.0031623).
-        const double D = dist - 0.001;
-        if (!(D > 0)) return false;
-        if (schichtfrei(node->lage, p, d, (D > 0.0031623 ? D : 0.0031623) * (1 + 1e-5) + 1e-9))
-            return false;
+        if (!(dist - 0.001 > 0)) return false;
+        if (schichtfrei(node->lage, p, d, verdeckweite(dist))) return false;
     }
     vector x;
     if (!node->hit_in(&x, p, d)) return false;
@@ -547,11 +683,15 @@ float radios::ausdehnung(patchtree* t) {
 
 float radios::fehler(patchtree* t, patchtree* s) {
     if (s == nullptr || t->mitte == nullptr || s->mitte == nullptr) return 0;
-    vector mt = *t->mitte, ms = *s->mitte;
+    return fehlerwert(*t->mitte, t->normale, ausdehnung(t), *s->mitte, s->normale,
+                      ausdehnung(s));
+}
+
+// The error estimate of a receiver (reference point mt, normal nt, extent et) against a sender.
+float radios::fehlerwert(vector mt, vector nt, float et, vector ms, vector ns, float es) {
     vector u = unit(ms - mt);
-    float ct = dot(u, t->normale);
-    float cs = -dot(u, s->normale);
-    float et = ausdehnung(t), es = ausdehnung(s);
+    float ct = dot(u, nt);
+    float cs = -dot(u, ns);
     float r = distanz(mt, ms);
     // A cosine that rounding took past 1 has a sine of 0, not NaN.
     float st = 1 - ct * ct, ss = 1 - cs * cs;

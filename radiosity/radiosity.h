@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/vect.h"
+#include "radiosity/blattfolge.h"
 
 class obj;
 class patchtree;
@@ -64,9 +65,11 @@ public:
     bool zwischenspeicher = true;
     size_t sichtgrenze = SICHTSPEICHER;  // bytes the kept gatherings may take
     // The self-occlusion test leaves out the elements whose layer (radiosity/schicht.h) the
-    // line misses up to the receiver's distance, and a visibility ray that does not meet the
-    // receiver's object only counts what its search would count. Off, every element the line
-    // meets is gone down into and every ray searches (the reference the tests compare with).
+    // line misses up to the receiver's distance, first the whole mesh's; a visibility ray asks
+    // the index only whether the receiver's object comes first, and the ray to a vertex is
+    // traced once for all leaves around it; the leaves come from rows (radiosity/blattfolge.h).
+    // Off, every element the line meets is gone down into and every ray searches (the
+    // reference the tests compare with).
     bool sichtsparen = true;
 
     // Gives every object of the octree a fresh mesh.
@@ -104,6 +107,7 @@ public:
     float calcff(vector x, vector nr, vector p, vector ns, vector d, float A);
     float ausdehnung(patchtree* t);
     float fehler(patchtree* t, patchtree* sender);
+    static float fehlerwert(vector mt, vector nt, float et, vector ms, vector ns, float es);
     void verteileff(float B, float rho, color c);
     void verteileffminA(float I, color c);
     void verteileffsp(vector p);
@@ -124,6 +128,7 @@ private:
         vector N;
         vector d;
         bool teilweise;
+        float weite;  // the leaf's extent (ausdehnung) where known, else below 0
     };
     // What a gathering from one point found, with the search counts its rays added.
     struct blick {
@@ -143,14 +148,23 @@ private:
     void sammle(obj* o, patchtree* t, patchtree* sender, vector p, vector n, float winkel,
                 unsigned tiefe);
     bool sichtbar(obj* o, patchtree* t, vector p, vector n, float winkel, sicht* s);
+    // The same for the leaf t with reference point m, vertex plane normal e and vertices ecken.
+    bool sieht(obj* o, patchtree* t, vector m, vector e, const vector* ecken, vector p,
+               vector n, float winkel, sicht* s);
+    // zuerst for the ray from the gathering's point p to a vertex at v, each ray traced once
+    // per gathering and object: a vertex is shared by the leaves around it.
+    bool eckenblick(obj* o, vector p, vector v, vector* d, vector* P, vector* N);
     // Whether o is the first object along p + s*d, with the point and normal found there.
     bool zuerst(obj* o, vector p, vector d, vector* P, vector* N);
+    // No element of o's mesh can hide a receiver at dist along p + s*d (false: not known).
+    bool selbstfrei(obj* o, vector p, vector d, float dist);
     // Form factor of a visible leaf; true when the leaf is to be halved instead. *n becomes the
     // sender normal the form factor used.
-    bool formfaktor(const sicht& s, patchtree* sender, vector p, vector* n, unsigned tiefe,
-                    float* ff, float* err);
-    void aufnehmen(const sicht& s, patchtree* sender, vector p, vector n, float winkel,
-                   unsigned tiefe);
+    // z, where given, is s.t's row with what the element tree would give.
+    bool formfaktor(const sicht& s, const blattzeile* z, patchtree* sender, vector p, vector* n,
+                    unsigned tiefe, float* ff, float* err);
+    void aufnehmen(const sicht& s, const blattzeile* z, patchtree* sender, vector p, vector n,
+                   float winkel, unsigned tiefe);
     // Repeats a kept gathering; false (nothing done) when one of its leaves would be halved.
     bool wiederhole(const blick& b, patchtree* sender, vector p, vector n);
     void behalte(const uint32_t* ort, uint32_t gespart, uint32_t mehr);
@@ -158,10 +172,35 @@ private:
     // Shoots a point light source of intensity I and colour c from p.
     void lichtschuss(vector p, vector n, float winkel, float I, color c);
 
+    // What the vertex rays of the running gathering found, by the vertex's bits and object.
+    struct eckeneintrag {
+        uint32_t k[3];
+        obj* o;
+        unsigned long stempel;
+        bool zuerst;
+        uint32_t gespart, mehr;  // what the ray added to the search counts
+        vector P, N;
+    };
+    static const size_t ECKEN = 1024;
+    std::vector<eckeneintrag> ecken = std::vector<eckeneintrag>(ECKEN);
+    unsigned long eckenstempel = 0;
+    uint32_t eckenort[3] = {0, 0, 0};  // bits of the point they were traced from,
+    obj* eckenstart = nullptr;          // the body they left
+    bool eckenstatistik = true;         // and whether they counted
+
+    // The leaves in gathering order, and the sending element's part of the error estimate.
+    blattfolge folge;
+    struct {
+        vector m, n;
+        float weite;
+    } absender;
+
     // Kept gatherings, the most recently used first, found by their point's bits.
     std::list<blick> blicke;
     std::unordered_map<const uint32_t*, std::list<blick>::iterator, ortshash, ortsgleich> orte;
     unsigned long blickstand = 0;      // netzstand() the kept gatherings were made at
+    static const size_t GESEHEN = 4096;
+    std::vector<uint32_t> gesehen;     // bits of recent points gathered from, three words each
     std::vector<sicht>* aufzeichnung = nullptr;  // where a running gathering notes its leaves
     std::vector<sicht> notizen;
     std::vector<float> formfaktoren;

@@ -211,8 +211,8 @@ TEST(PatchTree, InsideTestByAngleSum) {
     for (const auto& f : faelle) EXPECT_EQ(patchtree::hitinpoly(A, B, C, f.x), f.drin);
 }
 
-// The test skips the arc cosines for points far outside the triangle's box; it must answer what
-// the full angle sum answers. Triangles of every size and shape, points inside, on and near the
+// The test skips the arc cosines for points far outside the triangle's box and for points well
+// inside it; it must answer what the full angle sum answers. Triangles of every size and shape, points inside, on and near the
 // edges and vertices, just beyond the box margin and far away.
 TEST(PatchTree, InsideTestShortcutAgreesWithTheAngleSum) {
     auto winkel = [](vector u, vector v) {
@@ -232,7 +232,7 @@ TEST(PatchTree, InsideTestShortcutAgreesWithTheAngleSum) {
     std::mt19937 zufall(4711);
     std::uniform_real_distribution<float> eins(-1, 1);
     auto punkt = [&](float r) { return vector(r * eins(zufall), r * eins(zufall), r * eins(zufall)); };
-    long drin = 0, fern = 0;
+    long drin = 0, fern = 0, sicher = 0;
     for (int k = 0; k < 20000; ++k) {
         const float groesse = std::pow(10.0f, 4 * eins(zufall) - 1);  // 1e-5 .. 1e3
         const vector M = punkt(100);
@@ -261,10 +261,28 @@ TEST(PatchTree, InsideTestShortcutAgreesWithTheAngleSum) {
             drin += soll;
             fern += !soll;
             ASSERT_EQ(patchtree::hitinpoly(A, B, C, X), soll) << k << " " << j;
+            ASSERT_TRUE(!patchtree::sicherinnen(A, B, C, X) || soll) << k << " " << j;
+        }
+        // Inside, near the edges and a hair off the plane: where the sure answer is given
+        // without arc cosines, the angle sum gives it too.
+        for (int j = 0; j < 12; ++j) {
+            float u = 0.5f * (eins(zufall) + 1), v = 0.5f * (eins(zufall) + 1);
+            if (u + v > 1) {
+                u = 1 - u;
+                v = 1 - v;
+            }
+            vector X = A + u * (B - A) + v * (C - A) + punkt(groesse * (j < 6 ? 1e-6f : 1e-4f));
+            const bool soll = summe(A, B, C, X);
+            ASSERT_EQ(patchtree::hitinpoly(A, B, C, X), soll) << k << " " << j;
+            if (patchtree::sicherinnen(A, B, C, X)) {
+                ++sicher;
+                ASSERT_TRUE(soll) << k << " " << j;
+            }
         }
     }
     EXPECT_GT(drin, 5000);
     EXPECT_GT(fern, 20000);
+    EXPECT_GT(sicher, 10000);  // the shortcut answers points well inside
 }
 
 TEST_F(Netz, RayAgainstElement) {

@@ -142,9 +142,11 @@ TEST_F(Raum, CachedGatheringsGiveTheSameSolveToTheBit) {
     }
 }
 
-// The self-occlusion test that leaves out the elements whose layer the line misses gives the
-// straightforward solve to the bit: the same leaves, splits, shots, messages and search counts.
-// Every kind of mesh and light, with and without splitting, small enough to split to the end.
+// The sparing gathering (self-occlusion left out where the line misses an element's or a flat
+// mesh's layer, visibility asked of the index about the receiver, vertex rays shared by the leaves
+// around a vertex, the leaves streamed from rows) gives the straightforward solve to the bit: the
+// same leaves, splits, shots, messages and search counts. Every kind of mesh and light, with and
+// without splitting, small enough to split to the end.
 TEST_F(Raum, SparingSelfOcclusionGivesTheSameSolveToTheBit) {
     const struct {
         const char* name;

@@ -51,20 +51,7 @@ protected:
         ptree = nullptr;
     }
     // The leaves of o in traversal order.
-    static std::vector<patchtree*> blaetter(obj* o) {
-        std::vector<patchtree*> b;
-        for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
-            sammle(l->baum, &b);
-        return b;
-    }
-    static void sammle(patchtree* t, std::vector<patchtree*>* b) {
-        if (t->blatt()) {
-            b->push_back(t);
-            return;
-        }
-        sammle(t->teil1, b);
-        sammle(t->teil2, b);
-    }
+    static std::vector<patchtree*> blaetter(obj* o) { return blaettervon(o); }
     static std::vector<radios::fflist*> eintraege(radios::fflist* l) {
         std::vector<radios::fflist*> v;
         for (; l != nullptr && l->empfaenger != nullptr; l = l->naechst) v.push_back(l);

@@ -45,6 +45,24 @@ void jedesblatt(obj* o, F f) {
     }
 }
 
+// The leaves below t in the solver's order, the first half before the second.
+inline void blaetterunter(patchtree* t, std::vector<patchtree*>* b) {
+    if (t->blatt()) {
+        b->push_back(t);
+        return;
+    }
+    blaetterunter(t->teil1, b);
+    blaetterunter(t->teil2, b);
+}
+
+// The leaves of o's meshes in the solver's order: the roots in list order.
+inline std::vector<patchtree*> blaettervon(obj* o) {
+    std::vector<patchtree*> b;
+    for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
+        blaetterunter(l->baum, &b);
+    return b;
+}
+
 // A large flat body: the ellipsoid of radii (1000, 0.02, 1000) about the origin, a disc 0.04
 // thick. Its elements lie on chords inside its surface.
 inline obj* grossescheibe(obj* prev, const Material& m) {
