@@ -295,10 +295,13 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         lauf(ebene{b->umrisse.gruppen, b->umrisse.gruppenrand, b->umrisse.eintraege}, u, keins);
     }
     // From an origin with a mask: nothing where the mask has no box, else the leaves listed
-    // for the ray's coarse cell whose box it meets. From anywhere else: the hierarchy.
+    // for the ray's coarse cell whose box it meets, or the hierarchy where that list is long.
+    // From anywhere else: the hierarchy.
     uint64_t zelle = m != nullptr ? m->zelle(D) : 0;
-    const bool listen = m != nullptr && m->blaetter != nullptr && maskenlisten;
-    const bool hierarchie = b->eintragzahl > 0 && !listen && (m == nullptr || m->frei(zelle));
+    const bool frei = m == nullptr || m->frei(zelle);
+    bool listen = m != nullptr && m->blaetter != nullptr && maskenlisten;
+    if (listen && frei && m->listenlaenge(zelle) > suchdaten::maske::LANG) listen = false;
+    const bool hierarchie = b->eintragzahl > 0 && !listen && frei;
     // The leaves of a mask's list and its large leaves, one at a time.
     auto blatt = [&](uint32_t g, uint32_t j, float p) __attribute__((always_inline)) {
         const suchdaten::gruppe& k = b->gruppen[g];
@@ -317,7 +320,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
             blatt(e.ort.gruppe(), e.ort.platz(), e.rand);
         }
     if (halt) {
-    } else if (listen && m->frei(zelle)) {
+    } else if (listen && frei) {
         uint64_t c = m->grob(zelle);
         for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1] && !halt; i++) {
             const suchdaten::maske::listenblatt& e = m->blaetter[i];

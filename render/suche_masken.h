@@ -28,6 +28,13 @@ struct suchmasken {
         };
         uint32_t* anfang = nullptr;  // per coarse cell where its list starts; one more at the end
         listenblatt* blaetter = nullptr;
+        // A list longer than this (a mesh seen along its surface, say) costs more to walk leaf
+        // by leaf than the hierarchy's eight boxes at a time: the search takes the hierarchy.
+        static constexpr uint32_t LANG = 16;
+        uint32_t listenlaenge(uint64_t zelle) const {
+            const uint64_t c = grob(zelle);
+            return anfang[c + 1] - anfang[c];
+        }
         // Leaves seen over a large part of the directions (a floor, a shell around S): tested
         // for every ray, and left out of the cells, which they would fill; with their margins
         // (grenze unused).
