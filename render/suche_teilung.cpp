@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include <cstring>
 
 namespace {
 
@@ -48,19 +46,21 @@ bool ohnenull(const masse& m) {
 // order, as messen does.
 template <int B, class Fach>
 void binne(const bauteil* t, uint32_t n, const Fach& fach, uint32_t* zahl, masse* fm, unsigned* belegt) {
-#if defined(__SSE__)
-    // Four lanes at once: lo and hi load with a fourth lane that is not kept. The operands
-    // stand as in std::min(f, x) and std::max(f, x), whose answers they give lane by lane.
+    // Four lanes at once (the compiler's vector extension): lo and hi load with a fourth lane
+    // that is not kept. x < f ? x : f and x > f ? x : f are std::min(f, x) and std::max(f, x)
+    // lane by lane, zeros' signs and all.
+    typedef float vier __attribute__((vector_size(16)));
     static_assert(offsetof(bauteil, hi) == offsetof(bauteil, lo) + 3 * sizeof(float) &&
                       sizeof(bauteil) >= offsetof(bauteil, hi) + 4 * sizeof(float),
                   "a part's lo and hi load as four floats each");
-    __m128 blo[B], bhi[B], bclo[B], bchi[B];
-    const __m128 halb = _mm_set1_ps(0.5f);
+    vier blo[B], bhi[B], bclo[B], bchi[B];
     for (uint32_t i = 0; i < n; i++) {
         const bauteil& x = t[i];
         const int b = fach(x);
-        const __m128 lo = _mm_loadu_ps(x.lo), hi = _mm_loadu_ps(x.hi);
-        const __m128 c = _mm_mul_ps(_mm_add_ps(lo, hi), halb);
+        vier lo, hi;
+        std::memcpy(&lo, x.lo, sizeof lo);
+        std::memcpy(&hi, x.hi, sizeof hi);
+        const vier c = (lo + hi) * 0.5f;
         if (!(*belegt >> b & 1u)) {
             *belegt |= 1u << b;
             zahl[b] = 0;
@@ -70,51 +70,21 @@ void binne(const bauteil* t, uint32_t n, const Fach& fach, uint32_t* zahl, masse
             fm[b].r = suchdaten::rand{0};
         }
         zahl[b]++;
-        blo[b] = _mm_min_ps(lo, blo[b]);
-        bhi[b] = _mm_max_ps(hi, bhi[b]);
-        bclo[b] = _mm_min_ps(c, bclo[b]);
-        bchi[b] = _mm_max_ps(c, bchi[b]);
+        blo[b] = lo < blo[b] ? lo : blo[b];
+        bhi[b] = hi > bhi[b] ? hi : bhi[b];
+        bclo[b] = c < bclo[b] ? c : bclo[b];
+        bchi[b] = c > bchi[b] ? c : bchi[b];
         groesser(&fm[b].r, x.r);
     }
     for (int b = 0; b < B; b++) {
         if (!(*belegt >> b & 1u)) continue;
-        alignas(16) float v[4][4];
-        _mm_store_ps(v[0], blo[b]);
-        _mm_store_ps(v[1], bhi[b]);
-        _mm_store_ps(v[2], bclo[b]);
-        _mm_store_ps(v[3], bchi[b]);
         for (int a = 0; a < 3; a++) {
-            fm[b].box[a] = v[0][a];
-            fm[b].box[3 + a] = v[1][a];
-            fm[b].clo[a] = v[2][a];
-            fm[b].chi[a] = v[3][a];
+            fm[b].box[a] = blo[b][a];
+            fm[b].box[3 + a] = bhi[b][a];
+            fm[b].clo[a] = bclo[b][a];
+            fm[b].chi[a] = bchi[b][a];
         }
     }
-#else
-    for (uint32_t i = 0; i < n; i++) {
-        const bauteil& x = t[i];
-        int b = fach(x);
-        masse& f = fm[b];
-        if (!(*belegt >> b & 1u)) {
-            *belegt |= 1u << b;
-            zahl[b] = 0;
-            for (int a = 0; a < 3; a++) {
-                f.box[a] = x.lo[a];
-                f.box[3 + a] = x.hi[a];
-                f.clo[a] = f.chi[a] = x.mitte(a);
-            }
-            f.r = suchdaten::rand{0};
-        }
-        zahl[b]++;
-        for (int a = 0; a < 3; a++) {
-            f.box[a] = std::min(f.box[a], x.lo[a]);
-            f.box[3 + a] = std::max(f.box[3 + a], x.hi[a]);
-            f.clo[a] = std::min(f.clo[a], x.mitte(a));
-            f.chi[a] = std::max(f.chi[a], x.mitte(a));
-        }
-        groesser(&f.r, x.r);
-    }
-#endif
 }
 
 // Binned surface-area split of t[0..n) below node k, down to single objects where their centres
