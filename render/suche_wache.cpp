@@ -291,22 +291,24 @@ wachen::strahlwinkel wachen::winkel(vector S, vector D, double dd) const {
     s.d[1] = D.y / l;
     s.d[2] = D.z / l;
     s.klasse = dd >= 1 ? 0 : dd >= 1e-2 ? 1 : 2;
+    s.zylcos = -1;
+    s.zylsin = 0;
+    s.rest = 1 - suchdaten::WACHE / dd;
+    // A D without a finite length opens every node.
+    if (!(l > 0) || !std::isfinite(l)) s.klasse = 3;
+    if (s.klasse != 2) return s;
     // A cylinder's guard stops a ray whose squared sine to the axis is below about 2e-5 +
     // WACHE / |D|^2.
     const double sin2 = 2 * KOSRAUM + 2 * suchdaten::WACHE / dd;
-    if (sin2 >= 1 || !(l > 0) || !std::isfinite(l)) {
-        s.zylcos = -1;
-        s.zylsin = 0;
-    } else {
+    if (sin2 < 1) {
         s.zylcos = std::sqrt(1 - sin2);
         s.zylsin = std::sqrt(sin2);
     }
-    s.rest = 1 - suchdaten::WACHE / dd;
     return s;
 }
 
 bool wachen::offen(const knoten& g, const strahlwinkel& s) const {
-    if (g.cosa < 0) return true;
+    if (g.cosa < 0 || s.klasse == 3) return true;
     // The line of D against the node's mean axis.
     const double kd = std::fabs(s.d[0] * g.c[0] + s.d[1] * g.c[1] + s.d[2] * g.c[2]);
     if (s.klasse < 2) {

@@ -113,8 +113,8 @@ private:
         double s[3];
         double sbetrag;     // |S|
         double d[3];        // D / |D|
-        int klasse;         // 0: |D|^2 >= 1, 1: >= 1e-2, 2: below
-        double zylcos, zylsin;  // the widest angle to an axis at which a cylinder's guard stops it
+        int klasse;         // 0: |D|^2 >= 1, 1: >= 1e-2, 2: below, 3: not finite or 0
+        double zylcos, zylsin;  // class 2: the widest angle to an axis at which a cylinder's guard stops it
         double rest;            // (1 - WACHE / |D|^2), for the cones' angle
         const uint64_t* innen;  // per node, whether S may lie in a cone of it; null: not known
     };

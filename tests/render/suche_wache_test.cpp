@@ -74,6 +74,7 @@ TEST(Wachen, StopRaysAlongTheAxisSteeperThanTheSlopeOrFromInside) {
         {vector(3, 2, 0), vector(1, 0, 0), {}, "across, from outside beside the nappe"},
         {vector(5, -3, 0), vector(0, 1e-3f, 0), {0, 1}, "a short D along the axes"},
         {vector(5, -3, 0), vector(1e-3f, 0, 0), {0, 1}, "a short D across: WACHE outweighs it"},
+        {vector(5, -3, 0), vector(0, 0, 0), {0, 1}, "a D of no length"},
     };
     for (const Fall& f : faelle) EXPECT_EQ(z.gemeldet(f.S, f.D), f.soll) << f.was;
 }
