@@ -9,24 +9,14 @@
 
 #include "radiosity/patches.h"
 #include "render/ray.h"
+#include "support/netzszene.h"
 
 namespace {
 
+// Every mesh sets the shared minimum area; each test puts it back as it found it.
 class Schicht : public ::testing::Test {
-protected:
-    void SetUp() override { alt = minA; }
-    void TearDown() override { minA = alt; }
-    float alt = 0;
+    Radiosityzustand zustand;
 };
-
-void blaetter(patchtree* t, std::vector<patchtree*>* out) {
-    if (t->blatt()) {
-        out->push_back(t);
-        return;
-    }
-    blaetter(t->teil1, out);
-    blaetter(t->teil2, out);
-}
 
 patchtree* dreieck(patch* p, float minflaeche, vector a, vector b, vector c) {
     p->maketri(minflaeche, p->neuerpunkt(a), p->neuerpunkt(b), p->neuerpunkt(c),
@@ -66,10 +56,10 @@ TEST_F(Schicht, NoLeafAcceptsAPointNearerThanAFreeDistance) {
         vector a = punkt(6), b = punkt(6), c = punkt(6);
         patchtree* w = dreieck(&p, 0.05f, a, b, c);
         std::vector<patchtree*> bl;
-        blaetter(w, &bl);
+        blaetterunter(w, &bl);
         for (size_t i = 0; i < bl.size(); i += 7) bl[i]->teileff();
         bl.clear();
-        blaetter(w, &bl);
+        blaetterunter(w, &bl);
         vector n = w->ebene;
         for (int j = 0; j < 400; j++) {
             float g1 = (u(zufall) + 1) / 2, g2 = (u(zufall) + 1) / 2 * (1 - g1);
