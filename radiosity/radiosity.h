@@ -105,7 +105,7 @@ public:
                         float winkel);
     bool scan_down(float dist, patchtree* node, patchtree* ausser, vector p, vector d);
     float calcff(vector x, vector nr, vector p, vector ns, vector d, float A);
-    float ausdehnung(patchtree* t);
+    static float ausdehnung(patchtree* t);
     float fehler(patchtree* t, patchtree* sender);
     static float fehlerwert(vector mt, vector nt, float et, vector ms, vector ns, float es);
     void verteileff(float B, float rho, color c);
