@@ -31,17 +31,17 @@ TEST_F(Schicht, FreeUpToThePlaneAndNotBeyondItOnEitherSide) {
     patchtree* w = dreieck(&p, 0.5f, vector(0, 0, 0), vector(4, 0, 0), vector(0, 4, 0));
     ASSERT_FALSE(w->blatt());
     for (vector start : {vector(1, 1, 2), vector(1, 1, -2)}) {
-        EXPECT_TRUE(schichtfrei(w->lage, start, vector(0, 0, -1), 1.99));
-        EXPECT_FALSE(schichtfrei(w->lage, start, vector(0, 0, -1), 2.01));
+        EXPECT_TRUE(schichtfrei(w->lage, schichtlinie(start, vector(0, 0, -1), 1.99)));
+        EXPECT_FALSE(schichtfrei(w->lage, schichtlinie(start, vector(0, 0, -1), 2.01)));
     }
     // Along the plane nothing is proved, however far off.
-    EXPECT_FALSE(schichtfrei(w->lage, vector(1, 1, 0.5f), vector(1, 0, 0), 0.1));
+    EXPECT_FALSE(schichtfrei(w->lage, schichtlinie(vector(1, 1, 0.5f), vector(1, 0, 0), 0.1)));
 }
 
 TEST_F(Schicht, ATriangleWithoutAPlaneProvesNothing) {
     patch p;
     patchtree* w = dreieck(&p, 0.5f, vector(0, 0, 0), vector(1, 0, 0), vector(3, 0, 0));
-    EXPECT_FALSE(schichtfrei(w->lage, vector(1, 1, 2), vector(0, 0, -1), 0.5));
+    EXPECT_FALSE(schichtfrei(w->lage, schichtlinie(vector(1, 1, 2), vector(0, 0, -1), 0.5)));
 }
 
 // Tilted triangles of room size, some leaves halved after the build, lines aimed at the plane
@@ -69,7 +69,7 @@ TEST_F(Schicht, NoLeafAcceptsAPointNearerThanAFreeDistance) {
             vector d = unit(ziel + 0.02f * punkt(1) - start);
             float kreuzung = std::fabs(dot(start - a, n) / dot(d, n));
             double R = kreuzung * (1 + 0.01 * u(zufall));
-            if (!schichtfrei(w->lage, start, d, R)) continue;
+            if (!schichtfrei(w->lage, schichtlinie(start, d, R))) continue;
             frei++;
             for (patchtree* t : bl) {
                 vector x;
