@@ -3,7 +3,7 @@
 #include "geometry/obj.h"
 #include "geometry/tree.h"
 #include "radiosity/patches.h"
-#include "render/ray.h"
+#include "radiosity/radiosity.h"
 
 namespace {
 
@@ -14,15 +14,11 @@ void blaetter(std::vector<blattzeile>* z, obj* o, patchtree* t) {
         blaetter(z, o, t->teil2);
         return;
     }
-    blattzeile b{t, o, t->kern, t->ebene, {}, t->normale, t->flaeche, 0, t->mitte != nullptr};
+    blattzeile b{t, o, t->kern, t->ebene, {}, t->normale, t->flaeche, radios::ausdehnung(t),
+                 t->mitte != nullptr};
     pointlist* ecke[3] = {t->p1, t->p2, t->p3};
     for (int k = 0; k < 3; k++)
         if (ecke[k] != nullptr) b.ecken[k] = ecke[k]->punkt;
-    if (b.mitmitte)
-        for (pointlist* v : {t->p1, t->p2, t->p3}) {
-            float a = distanz(*t->mitte, v->punkt);
-            if (a > b.weite) b.weite = a;
-        }
     z->push_back(b);
 }
 

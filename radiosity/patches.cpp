@@ -337,10 +337,6 @@ bool patchtree::hitinpoly(vector A, vector B, vector C, vector X) {
     return sicherinnen(A, B, C, X) || winkelsumme(A, B, C, X);
 }
 
-bool patchtree::winkelinnen(vector A, vector B, vector C, vector X) {
-    return winkelsumme(A, B, C, X);
-}
-
 bool patchtree::sicherinnen(vector A, vector B, vector C, vector X) {
     return ::sicherinnen(A, B, C, X);
 }

@@ -91,9 +91,7 @@ public:
     void elem2(pointlist* a, pointlist* b, pointlist* c);
     void teileff();
     static bool hitinpoly(vector A, vector B, vector C, vector X);
-    // The two parts of the inside test: the sum of the arc cosines of the angles under which X
-    // sees the edges (the reference), and the cases where it surely says yes, decided without.
-    static bool winkelinnen(vector A, vector B, vector C, vector X);
+    // The cases where the inside test surely says yes, decided without the arc cosines.
     static bool sicherinnen(vector A, vector B, vector C, vector X);
     bool hit_in(vector* x, vector o, vector d);
     bool hit_inplus(vector* x, vector o, vector d);
@@ -107,12 +105,11 @@ public:
                               vector d);
     bool getpatchtreecolor(color* c, float* dist, vector o, vector d);
     static void listtree(patchtree* node);
-    // Where the line o + t*d meets the plane of the vertices (o itself when parallel): the
-    // point hit_in writes, without its inside test.
-    void ebenenpunkt(vector* x, vector o, vector d);
 
 private:
     void teilelaengste();
+    // Where the line o + t*d meets the plane of the vertices (o itself when parallel).
+    void ebenenpunkt(vector* x, vector o, vector d);
 };
 
 // Where the line o + t*d meets the plane with unit normal e through a (o itself when the line

@@ -97,6 +97,13 @@ bool weitweg(vector m, float r, vector p, vector d) {
 
 bool weitweg(const patchtree* t, vector p, vector d) { return weitweg(t->kern, t->kernweite, p, d); }
 
+// The distance below which an element hides the receiver at dist, as the layer test takes it:
+// below dist - 0.001, or at one that distanz() counts as 0 (|x - p| up to about 0.0031623).
+double verdeckweite(float dist) {
+    const double D = dist - 0.001;
+    return (D > 0.0031623 ? D : 0.0031623) * (1 + 1e-5) + 1e-9;
+}
+
 // Radiosity of an element; one without area holds none.
 float dichte(const patchtree* t) { return t->flaeche != 0 ? t->energie / t->flaeche : 0.0f; }
 
@@ -509,16 +516,23 @@ bool radios::sieht(obj* o, patchtree* t, vector m, vector e, const vector* ecken
         t->hit_in(&x, p, d);
     float dist = distanz(p, x);
     if (sichtsparen) {
-        // The roots far off the line are told from the mesh's list of centroids alone.
+        // A leaf hides only at a distance below dist - 0.001 as distanz() computes it: nothing
+        // does when that is not above 0. A line that stays out of the whole mesh's layer (a flat
+        // mesh's is thin) meets no element nearer; else the roots far off the line are told from
+        // the mesh's list of centroids alone.
         patchtreelist* l = o->geometrie->getpatchlist();
         if (l != nullptr && l->baum != nullptr && l->baum->besitzer != nullptr &&
-            !selbstfrei(o, p, d, dist))
-            for (const patch::wurzelkern& w : l->baum->besitzer->wurzeln)
-                if (!weitweg(w.kern, w.kernweite, p, d) && scan_down(dist, w.baum, t, p, d))
-                    return false;
+            dist - 0.001 > 0) {
+            const schichtlinie linie(p, d, verdeckweite(dist));
+            if (!schichtfrei(l->baum->besitzer->lage, linie))
+                for (const patch::wurzelkern& w : l->baum->besitzer->wurzeln)
+                    if (!weitweg(w.kern, w.kernweite, p, d) && scan_down(dist, w.baum, t, linie))
+                        return false;
+        }
     } else {
+        const schichtlinie linie(p, d, verdeckweite(dist));
         for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
-            if (scan_down(dist, l->baum, t, p, d)) return false;
+            if (scan_down(dist, l->baum, t, linie)) return false;
     }
     *s = sicht{t, o, x, N, d, teilweise, -1.0f};
     return true;
@@ -557,22 +571,6 @@ bool radios::eckenblick(obj* o, vector p, vector v, vector* d, vector* P, vector
         e.N = *N;
     }
     return e.zuerst;
-}
-
-// The distance below which an element hides the receiver, as scan_down's layer test takes it.
-static double verdeckweite(float dist) {
-    const double D = dist - 0.001;
-    return (D > 0.0031623 ? D : 0.0031623) * (1 + 1e-5) + 1e-9;
-}
-
-// No element of o's mesh hides anything at dist along p + s*d: the line stays out of the layer
-// of the whole mesh (a flat mesh's is thin) or scan_down would refuse every root at once.
-bool radios::selbstfrei(obj* o, vector p, vector d, float dist) {
-    if (!sichtsparen) return false;
-    if (!(dist - 0.001 > 0)) return true;
-    patchtreelist* l = o->geometrie->getpatchlist();
-    if (l == nullptr || l->baum == nullptr || l->baum->besitzer == nullptr) return true;
-    return schichtfrei(l->baum->besitzer->lage, p, d, verdeckweite(dist));
 }
 
 // The search answers o only where o's own test meets the ray. Without the statistics a search
@@ -641,19 +639,15 @@ void radios::aufnehmen(const sicht& s, const blattzeile* z, patchtree* sender, v
     ffpush(ff, s.t, s.o, s.x, s.N);
 }
 
-bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, vector p, vector d) {
+bool radios::scan_down(float dist, patchtree* node, patchtree* ausser, const schichtlinie& l) {
+    const vector p = l.p, d = l.d;
     if (node == nullptr || weitweg(node, p, d)) return false;
-    if (sichtsparen) {
-        // A leaf hides only at a distance below dist - 0.001 as distanz() computes it, or at
-        // one that distanz() counts as 0 (|x - p| up to about 0.0031623).
-        if (!(dist - 0.001 > 0)) return false;
-        if (schichtfrei(node->lage, p, d, verdeckweite(dist))) return false;
-    }
+    if (sichtsparen && schichtfrei(node->lage, l)) return false;
     vector x;
     if (!node->hit_in(&x, p, d)) return false;
     if (!node->blatt()) {
-        if (node->teil1 != ausser && scan_down(dist, node->teil1, ausser, p, d)) return true;
-        if (node->teil2 != ausser) return scan_down(dist, node->teil2, ausser, p, d);
+        if (node->teil1 != ausser && scan_down(dist, node->teil1, ausser, l)) return true;
+        if (node->teil2 != ausser) return scan_down(dist, node->teil2, ausser, l);
         return false;
     }
     return distanz(p, x) < dist - 0.001;

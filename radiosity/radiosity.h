@@ -13,6 +13,7 @@
 
 class obj;
 class patchtree;
+struct schichtlinie;
 class tree;
 
 // Stop threshold for the largest unshot energy and tolerance of the growth test.
@@ -103,9 +104,11 @@ public:
     void scan_tree(tree* node, vector p, vector n, float winkel, patchtree* sender);
     void scan_patchtree(obj* o, patchtree* t, patchtree* sender, vector p, vector n,
                         float winkel);
-    bool scan_down(float dist, patchtree* node, patchtree* ausser, vector p, vector d);
+    // Whether an element below node other than ausser hides the receiver at dist along the
+    // line l; sparing, the elements whose layer l misses up to the hiding distance are left out.
+    bool scan_down(float dist, patchtree* node, patchtree* ausser, const schichtlinie& l);
     float calcff(vector x, vector nr, vector p, vector ns, vector d, float A);
-    float ausdehnung(patchtree* t);
+    static float ausdehnung(patchtree* t);
     float fehler(patchtree* t, patchtree* sender);
     static float fehlerwert(vector mt, vector nt, float et, vector ms, vector ns, float es);
     void verteileff(float B, float rho, color c);
@@ -156,8 +159,6 @@ private:
     bool eckenblick(obj* o, vector p, vector v, vector* d, vector* P, vector* N);
     // Whether o is the first object along p + s*d, with the point and normal found there.
     bool zuerst(obj* o, vector p, vector d, vector* P, vector* N);
-    // No element of o's mesh can hide a receiver at dist along p + s*d (false: not known).
-    bool selbstfrei(obj* o, vector p, vector d, float dist);
     // Form factor of a visible leaf; true when the leaf is to be halved instead. *n becomes the
     // sender normal the form factor used.
     // z, where given, is s.t's row with what the element tree would give.

@@ -54,19 +54,23 @@ void schichtnimm(schicht* s, vector e, vector a, const float lo[3], const float 
     if (w > s->weite) s->weite = w;
 }
 
+schichtlinie::schichtlinie(vector p_, vector d_, double R_)
+    : p(p_), d(d_), R(R_), dl(laenge(d_.x, d_.y, d_.z)),
+      grund(2 * laenge(p_.x, p_.y, p_.z) + 3 * R_) {}
+
 // A leaf's plane point x = p + t*d is rounded off its plane by at most a few float steps of
 // |p|, |t| and the leaf's size, and off the line likewise; eta bounds both with room to spare.
 // A point at most R from p lies on the line within |s| <= (R + eta)/|d|; the layer is missed when
 // the signed distance of that piece from the plane keeps one sign and stays beyond the
 // thickness. A line nearly parallel to some leaf would have that leaf test p itself: then
 // nothing is proved.
-bool schichtfrei(const schicht& s, vector p, vector d, double R) {
+bool schichtfrei(const schicht& s, const schichtlinie& l) {
     if (!s.gilt) return false;
-    double dl = laenge(d.x, d.y, d.z);
+    const vector p = l.p, d = l.d;
     double k = s.n[0] * d.x + s.n[1] * d.y + s.n[2] * d.z;
-    if (!(std::fabs(k) > s.kipp * dl * 1.001 + 1e-6)) return false;
+    if (!(std::fabs(k) > s.kipp * l.dl * 1.001 + 1e-6)) return false;
     double h0 = s.n[0] * p.x + s.n[1] * p.y + s.n[2] * p.z - s.c;
-    double eta = 1e-6 * (2 * laenge(p.x, p.y, p.z) + 3 * R + s.weite + 1);
-    double S = (R + eta) / dl;
+    double eta = 1e-6 * (l.grund + s.weite + 1);
+    double S = (l.R + eta) / l.dl;
     return std::fabs(h0) - S * std::fabs(k) > s.dicke + 2.1 * eta;
 }

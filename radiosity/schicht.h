@@ -26,8 +26,18 @@ void schichtanfang(schicht* s, vector e, vector a);
 void schichtnimm(schicht* s, vector e, vector a, const float lo[3], const float hi[3],
                  float rand);
 
-// The line p + s*d (d of about unit length) meets no point the leaves may accept at a distance
-// from p below R: every leaf's plane point is then either refused or at least R away.
-bool schichtfrei(const schicht& s, vector p, vector d, double R);
+// The line p + s*d (d of about unit length) and the distance R it is to keep out of layers up
+// to, with what every layer's test reads of it worked out once per line.
+struct schichtlinie {
+    schichtlinie(vector p, vector d, double R);
+    vector p, d;
+    double R;
+    double dl;     // |d|
+    double grund;  // 2 |p| + 3 R, the line's part of the rounding bound
+};
+
+// The line meets no point the leaves may accept at a distance from p below R: every leaf's
+// plane point is then either refused or at least R away.
+bool schichtfrei(const schicht& s, const schichtlinie& l);
 
 #endif

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "geometry/polygon.h"
+#include "support/netzszene.h"
 
 namespace {
 
 // Every mesh sets the shared minimum area; each test puts it back as it found it.
 class Netz : public ::testing::Test {
-protected:
-    void SetUp() override { alt = minA; }
-    void TearDown() override { minA = alt; }
-    float alt = 0;
+    Radiosityzustand zustand;
 };
 
 void expectNear(vector v, float x, float y, float z, float tol = 1e-5f) {
@@ -44,18 +42,9 @@ std::vector<pointlist*> ecken(const patch& p) {
     return v;
 }
 
-void sammle(patchtree* t, std::vector<patchtree*>* out) {
-    if (t->blatt()) {
-        out->push_back(t);
-        return;
-    }
-    sammle(t->teil1, out);
-    sammle(t->teil2, out);
-}
-
 std::vector<patchtree*> blaetter(const patch& p) {
     std::vector<patchtree*> b;
-    for (patchtree* w : wurzeln(p)) sammle(w, &b);
+    for (patchtree* w : wurzeln(p)) blaetterunter(w, &b);
     return b;
 }
 

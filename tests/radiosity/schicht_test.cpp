@@ -9,24 +9,14 @@
 
 #include "radiosity/patches.h"
 #include "render/ray.h"
+#include "support/netzszene.h"
 
 namespace {
 
+// Every mesh sets the shared minimum area; each test puts it back as it found it.
 class Schicht : public ::testing::Test {
-protected:
-    void SetUp() override { alt = minA; }
-    void TearDown() override { minA = alt; }
-    float alt = 0;
+    Radiosityzustand zustand;
 };
-
-void blaetter(patchtree* t, std::vector<patchtree*>* out) {
-    if (t->blatt()) {
-        out->push_back(t);
-        return;
-    }
-    blaetter(t->teil1, out);
-    blaetter(t->teil2, out);
-}
 
 patchtree* dreieck(patch* p, float minflaeche, vector a, vector b, vector c) {
     p->maketri(minflaeche, p->neuerpunkt(a), p->neuerpunkt(b), p->neuerpunkt(c),
@@ -41,17 +31,17 @@ TEST_F(Schicht, FreeUpToThePlaneAndNotBeyondItOnEitherSide) {
     patchtree* w = dreieck(&p, 0.5f, vector(0, 0, 0), vector(4, 0, 0), vector(0, 4, 0));
     ASSERT_FALSE(w->blatt());
     for (vector start : {vector(1, 1, 2), vector(1, 1, -2)}) {
-        EXPECT_TRUE(schichtfrei(w->lage, start, vector(0, 0, -1), 1.99));
-        EXPECT_FALSE(schichtfrei(w->lage, start, vector(0, 0, -1), 2.01));
+        EXPECT_TRUE(schichtfrei(w->lage, schichtlinie(start, vector(0, 0, -1), 1.99)));
+        EXPECT_FALSE(schichtfrei(w->lage, schichtlinie(start, vector(0, 0, -1), 2.01)));
     }
     // Along the plane nothing is proved, however far off.
-    EXPECT_FALSE(schichtfrei(w->lage, vector(1, 1, 0.5f), vector(1, 0, 0), 0.1));
+    EXPECT_FALSE(schichtfrei(w->lage, schichtlinie(vector(1, 1, 0.5f), vector(1, 0, 0), 0.1)));
 }
 
 TEST_F(Schicht, ATriangleWithoutAPlaneProvesNothing) {
     patch p;
     patchtree* w = dreieck(&p, 0.5f, vector(0, 0, 0), vector(1, 0, 0), vector(3, 0, 0));
-    EXPECT_FALSE(schichtfrei(w->lage, vector(1, 1, 2), vector(0, 0, -1), 0.5));
+    EXPECT_FALSE(schichtfrei(w->lage, schichtlinie(vector(1, 1, 2), vector(0, 0, -1), 0.5)));
 }
 
 // Tilted triangles of room size, some leaves halved after the build, lines aimed at the plane
@@ -66,10 +56,10 @@ TEST_F(Schicht, NoLeafAcceptsAPointNearerThanAFreeDistance) {
         vector a = punkt(6), b = punkt(6), c = punkt(6);
         patchtree* w = dreieck(&p, 0.05f, a, b, c);
         std::vector<patchtree*> bl;
-        blaetter(w, &bl);
+        blaetterunter(w, &bl);
         for (size_t i = 0; i < bl.size(); i += 7) bl[i]->teileff();
         bl.clear();
-        blaetter(w, &bl);
+        blaetterunter(w, &bl);
         vector n = w->ebene;
         for (int j = 0; j < 400; j++) {
             float g1 = (u(zufall) + 1) / 2, g2 = (u(zufall) + 1) / 2 * (1 - g1);
@@ -79,7 +69,7 @@ TEST_F(Schicht, NoLeafAcceptsAPointNearerThanAFreeDistance) {
             vector d = unit(ziel + 0.02f * punkt(1) - start);
             float kreuzung = std::fabs(dot(start - a, n) / dot(d, n));
             double R = kreuzung * (1 + 0.01 * u(zufall));
-            if (!schichtfrei(w->lage, start, d, R)) continue;
+            if (!schichtfrei(w->lage, schichtlinie(start, d, R))) continue;
             frei++;
             for (patchtree* t : bl) {
                 vector x;
