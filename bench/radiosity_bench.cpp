@@ -4,8 +4,9 @@
 // With "hallen" it solves the five 6 x 4 x 10 halls (a:0.5 d:1) for each splitting value given
 // (0 and 1 by default) and prints seconds, leaves, shooting steps and a checksum of every
 // element's area, energy and colour, which must not change with any speed-up:
-//   build/bench/radiosity_bench hallen [-a] [-r room 1-5] [-n most steps] [t ...]
-// -a solves the straightforward way, as the tests' reference does.
+//   build/bench/radiosity_bench hallen [-a] [-b] [-r room 1-5] [-n most steps] [t ...]
+// -a solves the straightforward way, as the tests' reference does; -b without the search's
+// statistics, as batch mode solves (the window keeps them).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,6 +151,8 @@ int hallen(int argc, char** argv) {
             nur = std::atoi(argv[++k]);
         else if (a == "-a")
             sparen = false;
+        else if (a == "-b")
+            suchstatistik = false;
         else if (a == "-n" && k + 1 < argc)
             bis = static_cast<uint32_t>(std::atol(argv[++k]));
         else
