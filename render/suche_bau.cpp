@@ -220,6 +220,16 @@ bool vieleckbox(polygon* p, vector* lo, vector* hi) {
     return true;
 }
 
+// Where the world's axes go in the own axes of an object turned by the angles w: z[i] is the
+// turn of axis i, as the hit tests make it.
+void eigenezeilen(vector w, vector z[3]) {
+    const drehsatz h(w);
+    for (int i = 0; i < 3; i++) {
+        z[i] = vector(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f);
+        h.dreh(&z[i], vector(0, 0, 0));
+    }
+}
+
 // The box that holds every point the hit test of o's own primitive can report, with a margin
 // for the rounding of the hit point, or the ray's origin (Margins, 1a); false when that hit may
 // land anywhere (unbounded, solver-made). Partners are not looked at (Margins, 3).
@@ -255,9 +265,19 @@ bool suchbox(obj* o, bauteil* b) {
         vector r = e->radien;
         float g = std::max({r.x, r.y, r.z});
         if (!(std::min({r.x, r.y, r.z}) > 0) || !(g > 1e-5f * (1 + abs(e->mitte)))) return false;
-        e->testgrobj(&lo, &hi, vector(0, 0, 0), vector(0, 0, 0));
+        // Margins, 9: the box of the turned ellipsoid.
+        vector zeile[3];
+        eigenezeilen(e->drehung, zeile);
+        vector h;
+        for (int i = 0; i < 3; i++) {
+            const vector q = zeile[i];
+            const double a = static_cast<double>(q.x) * r.x, b = static_cast<double>(q.y) * r.y,
+                         c = static_cast<double>(q.z) * r.z;
+            (&h.x)[i] = static_cast<float>(std::fmin(g, std::sqrt(a * a + b * b + c * c)));
+        }
+        lo = e->mitte - h;
+        hi = e->mitte + h;
         if (!endlich(lo, hi)) return false;
-        // Margins, 9.
         float l = abs(e->mitte) + g;
         float z = 1e-5f * l;
         if (r.x == r.y && r.y == r.z) {
@@ -270,10 +290,23 @@ bool suchbox(obj* o, bauteil* b) {
         torus* t = static_cast<torus*>(o->geometrie);
         float g = std::fabs(t->ringradius) + std::fabs(t->rohrradius);
         if (!(t->ringradius > 0) || !(g > 1e-5f * (1 + abs(t->mitte)))) return false;
-        // Margins, 10: the bounding sphere of radius R + r.
-        float z = g + 0.01f * g + 1e-5f * (abs(t->mitte) + g);
-        lo = t->mitte - vector(z, z, z);
-        hi = t->mitte + vector(z, z, z);
+        // Margins, 10: the bounding sphere of radius R + r, or where smaller, for a tube no
+        // thicker than half the ring radius, the box of the turned torus.
+        const float rand = 1e-5f * (abs(t->mitte) + g);
+        const float kugel = g + 0.01f * g + rand;
+        vector h(kugel, kugel, kugel);
+        if (std::fabs(t->rohrradius) <= 0.5f * t->ringradius) {
+            vector z[3];
+            eigenezeilen(t->drehung, z);
+            for (int i = 0; i < 3; i++) {
+                const double a = z[i].y;  // the axis is the own y
+                const double ring = t->ringradius * std::sqrt(std::fmax(0.0, 1 - a * a));
+                const double eng = ring + std::fabs(t->rohrradius) + 0.08 * g + rand;
+                (&h.x)[i] = static_cast<float>(std::fmin(kugel, eng));
+            }
+        }
+        lo = t->mitte - h;
+        hi = t->mitte + h;
         if (!endlich(lo, hi)) return false;
     } else {
         return false;

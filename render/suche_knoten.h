@@ -166,16 +166,27 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    radii's ratio; a double root or none of a line that misses by the threshold is no hit, so
 //    a reported point is a true crossing of the line carried into its own axes by the rotation
 //    (a few u of |S| and of the centre) and rounded on the way back, a few u of its distance.
-//    Its box, the cube of half side g around the centre, grows by 1e-5 (|centre| + g), and the
-//    ray adds pa. A round one is solved as the sphere is, from float coefficients formed with
-//    a few roundings more: the box grows by 4e-6 m^2 / g besides, and the ray adds 4 q1 / g.
+//    Its box is that of the turned ellipsoid: along world axis i the half side sqrt(sum_j (z_ij
+//    r_j)^2), z_i where the turn of the test takes that axis, worked out in double, no more
+//    than g. It grows by 1e-5 (|centre| + g), which holds besides the turn's floats being no
+//    exact rotation (a few u of g), and the ray adds pa. A round one is solved as the sphere is, from float
+//    coefficients formed with a few roundings more: the box grows by 4e-6 m^2 / g besides, and
+//    the ray adds 4 q1 / g.
 // 10. A torus (torus::hit_object) of ring radius R and tube radius r: its roots come only from
 //    lines that meet its bounding sphere of radius R + r (tested in double), from a quartic
 //    formed in units near R and, when it converges, refined by Newton's method on the surface.
 //    Outside that sphere the quartic is positive, at least ((|X| - R)^2 - r^2) ((|X| + R)^2 -
 //    r^2), which 1 % of R + r beyond the sphere exceeds the rounding of its coefficients by
 //    hundreds of times: the box is the sphere's, grown by 0.01 (R + r) + 1e-5 (|centre| + R +
-//    r), and the ray adds pa. An ellipsoid or torus whose size is not above 1e-5 (1 + |centre|)
+//    r), and the ray adds pa. For a tube no thicker than R / 2, where smaller, it is the box of
+//    the turned torus (half side R sqrt(1 - a_i^2) + r along world axis i, a the axis) grown by
+//    0.08 (R + r) + 1e-5 (|centre| + R + r): at e = 0.08 (R + r) or more from the tube, F / 4R^2
+//    = ((rho - R)^2 + y^2 - r^2) ((rho + R)^2 + y^2 - r^2) / 4R^2 >= (2re + e^2) (R^2 - r^2) /
+//    4R^2 >= 1.6e-3 R^2 (least at r = 0), over a hundred times the rounding of the coefficients
+//    (some 1e-5 R^2 for roots up to 2 (R + r) from where the quartic is formed). Newton's steps
+//    move a root across the surface by about F / |grad F|, its distance from it, and along it by
+//    less than 0.1 r, which on the convex outside (its curvatures at most 1 / r) stays within
+//    0.005 r of it. An ellipsoid or torus whose size is not above 1e-5 (1 + |centre|)
 //    is tested for every ray.
 // 11. Whatever its test reports, an object is found only on lines that meet the sphere of the
 //    octree node that keeps it, by the walk's test (which the search makes too): an object
