@@ -53,7 +53,8 @@ bool block::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, 
         eintrittsseite = austrittsseite = static_cast<uint8_t>(a);
         eintrittspunkt = A;
         *H1 = *H2 = A;
-        *N1 = *N2 = AN;
+        *N1 = AN;
+        if (N2 != nullptr) *N2 = AN;
         return true;
     }
     if (dist(O, B) > dist(O, A)) {
@@ -63,7 +64,7 @@ bool block::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, 
         *H1 = A;
         *N1 = AN;
         *H2 = B;
-        *N2 = BN;
+        if (N2 != nullptr) *N2 = BN;
     } else {
         // Ties go to the face with the higher index.
         eintrittsseite = static_cast<uint8_t>(b);
@@ -72,7 +73,7 @@ bool block::hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, 
         *H1 = B;
         *N1 = BN;
         *H2 = A;
-        *N2 = AN;
+        if (N2 != nullptr) *N2 = AN;
     }
     return true;
 }

@@ -134,10 +134,10 @@ bool cone::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, v
     *N1 = normal(*P1);
     if (n == 2) {
         *P2 = O + std::fabs(t2) * D;
-        *N2 = normal(*P2);
+        if (N2 != nullptr) *N2 = normal(*P2);
     } else {
         *P2 = *P1;
-        *N2 = -*N1;
+        if (N2 != nullptr) *N2 = -*N1;
     }
     return true;
 }

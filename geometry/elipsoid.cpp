@@ -126,7 +126,7 @@ bool elipsoid::hit_object(vector O, vector D, bool transp, vector* P1, vector* N
     *P1 = O + std::fabs(t1) * D;
     *P2 = O + std::fabs(t2) * D;
     *N1 = normal(*P1, A, B, C);
-    *N2 = normal(*P2, A, B, C);
+    if (N2 != nullptr) *N2 = normal(*P2, A, B, C);
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     virtual ~grobj() = default;
     // Applies the cover's texture, pattern and solid texture at the surface point p to *c.
     virtual void surfaceCol(color* c, vector p, cover* k) = 0;
-    // Entry point and normal, exit point and normal of the ray O + t*D.
+    // Entry point and normal, exit point and normal of the ray O + t*D; N2 may be null where
+    // the exit's normal is not wanted (the nearest-hit test of an object without partners).
     virtual bool hit_object(vector O, vector D, bool transp, vector* H1, vector* N1, vector* H2,
                             vector* N2) = 0;
     // Writes the bounding box; answers whether it lies inside lo..hi, bounds included.

@@ -217,13 +217,8 @@ bool polygon::hit_object(vector O, vector D, bool, vector* H1, vector* N1, vecto
         }
     }
     vector G = getn(X);
-    if (s <= 0) {
-        *N1 = G;
-        *N2 = -G;
-    } else {
-        *N1 = -G;
-        *N2 = G;
-    }
+    *N1 = s <= 0 ? G : -G;
+    if (N2 != nullptr) *N2 = -*N1;
     return true;
 }
 
@@ -378,13 +373,8 @@ bool polygon::geknickt(vector O, vector D, vector* H1, vector* N1, vector* H2, v
     if (!treffer) return false;
     *H1 = *H2 = bestX;
     vector G = glatt != 0 ? getn(bestX) : bestF;
-    if (bests <= 0) {
-        *N1 = G;
-        *N2 = -G;
-    } else {
-        *N1 = -G;
-        *N2 = G;
-    }
+    *N1 = bests <= 0 ? G : -G;
+    if (N2 != nullptr) *N2 = -*N1;
     return true;
 }
 

@@ -43,7 +43,7 @@ static void spherepoints(vector mitte, vector O, vector D, float s1, float s2, v
     *H1 = O + std::fabs(s1) * D;
     *N1 = unit(*H1 - mitte);
     *H2 = O + std::fabs(s2) * D;
-    *N2 = unit(*H2 - mitte);
+    if (N2 != nullptr) *N2 = unit(*H2 - mitte);
 }
 
 // How far off the surface this reports a hit: see Margins in render/suche_knoten.h.

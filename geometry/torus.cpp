@@ -184,7 +184,7 @@ bool torus::hit_object(vector O, vector D, bool transp, vector* P1, vector* N1, 
     *P1 = O + m1 * D;
     *P2 = O + m2 * D;
     *N1 = normal(*P1, R2, r2);
-    *N2 = normal(*P2, R2, r2);
+    if (N2 != nullptr) *N2 = normal(*P2, R2, r2);
     return true;
 }
 

@@ -30,8 +30,9 @@ bool ray::testebene(obj* p, vector X) {
 
 // The object test of ray::hit.
 static bool schnitt(ray* r, obj* o, vector S, vector D, vector* P, vector* N) {
-    vector H1, N1, H2, N2;
-    if (!o->geometrie->hit_object(S, D, o->durchsichtig, &H1, &N1, &H2, &N2)) return false;
+    vector H1, N1, H2;
+    // The object's own exit normal is never used: only a partner's far side becomes the hit.
+    if (!o->geometrie->hit_object(S, D, o->durchsichtig, &H1, &N1, &H2, nullptr)) return false;
     if (o->partner == nullptr) {
         *P = H1;
         *N = N1;

@@ -4,9 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "geometry/block.h"
+#include "geometry/cone.h"
+#include "geometry/elipsoid.h"
 #include "geometry/polygon.h"
 #include "geometry/sphere.h"
+#include "geometry/torus.h"
 #include "scene/world.h"
 #include "support/geomtest.h"
 #include "support/testdir.h"
@@ -276,4 +281,44 @@ TEST(ObjDeathTest, Allocerror) {
     allocerror(&x);  // nothing happens
     EXPECT_EXIT(allocerror(nullptr), ::testing::ExitedWithCode(1),
                 "^Ray: Nicht genügend Speicher beim Anlegen eines Objekts!\n$");
+}
+
+// The nearest-hit test of an object without partners asks for no exit normal: every primitive
+// then answers the same entry, entry normal and exit, bit for bit, from outside and inside.
+TEST(Obj, EveryPrimitiveAnswersTheSameWithoutTheExitNormal) {
+    sphere kugel(vector(0, 0, 6), 1.5f);
+    polygon dreieck, knick;
+    vector a(-1, -1, 6), b(2, -1, 6.5f), c(-1, 2, 5.5f);
+    dreieck.set(&a, &b, &c, static_cast<vector*>(nullptr));
+    vector k[4] = {vector(-1, -1, 6), vector(1, -1, 6), vector(1, 1, 6.04f), vector(-1, 1, 6)};
+    knick.set(&k[0], &k[1], &k[2], &k[3]);
+    ASSERT_EQ(knick.innenform & (polygon::TEILUNG | polygon::KAPPE), polygon::TEILUNG | polygon::KAPPE);
+    block klotz;
+    for (unsigned char i = 0; i < 8; i++)
+        klotz.setvector(i, vector(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 7.0f : 5.0f));
+    elipsoid ei;
+    ei.setelip(vector(0, 0, 6), vector(0.4f, 1.1f, 0.2f), vector(1.5f, 0.7f, 1));
+    torus ring;
+    ring.settorus(vector(0, 0, 6), 1.2f, 0.4f, vector(0.9f, 0.3f, 0));
+    cone zylinder, kegel;
+    zylinder.setcone(vector(0, -2, 6), vector(0.3f, 2, 6), 1, 1, 0);
+    kegel.setcone(vector(0, -2, 6), vector(0, 2, 6), -1, 1, 0);
+    grobj* formen[] = {&kugel, &dreieck, &knick, &klotz, &ei, &ring, &zylinder, &kegel};
+    for (size_t i = 0; i < sizeof formen / sizeof formen[0]; i++) {
+        grobj* g = formen[i];
+        int treffer = 0;
+        for (vector O : {vector(0.1f, 0.2f, 0), vector(0.05f, 0.02f, 6)})
+            strahlenraster(O, 1, 0.5f, 0.5f, 9, [&](vector S, vector D) {
+                Hit mit = shoot(*g, S, D);
+                Hit ohne{};
+                ohne.ok = g->hit_object(S, D, false, &ohne.h1, &ohne.n1, &ohne.h2, nullptr);
+                ASSERT_EQ(ohne.ok, mit.ok);
+                if (!mit.ok) return;
+                treffer++;
+                EXPECT_EQ(std::memcmp(&ohne.h1, &mit.h1, sizeof(vector)), 0);
+                EXPECT_EQ(std::memcmp(&ohne.n1, &mit.n1, sizeof(vector)), 0);
+                EXPECT_EQ(std::memcmp(&ohne.h2, &mit.h2, sizeof(vector)), 0);
+            });
+        EXPECT_GT(treffer, 10) << "primitive " << i;
+    }
 }
