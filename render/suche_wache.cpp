@@ -21,8 +21,17 @@ double winkelvon(double kos) { return std::acos(std::min(1.0, std::max(0.0, kos)
 // above 0 when the sum is a quarter turn or more.
 double kossumme(double ka, double sa, double kb, double sb) { return ka * kb - sa * sb; }
 
-// The axis's line as a cell of directions: the face of the cube it meets on the side of its
-// largest part, and a square of n x n on that face, near squares near in their order.
+// Interleaves the low ten bits of x, y and z.
+uint64_t morton(uint32_t x, uint32_t y, uint32_t z) {
+    uint64_t c = 0;
+    for (int b = 0; b < 10; b++)
+        c |= static_cast<uint64_t>((x >> b) & 1) << (3 * b) | static_cast<uint64_t>((y >> b) & 1) << (3 * b + 1) |
+             static_cast<uint64_t>((z >> b) & 1) << (3 * b + 2);
+    return c;
+}
+
+}  // namespace
+
 uint64_t richtungszelle(vector a, unsigned n) {
     const double v[3] = {a.x, a.y, a.z};
     int k = 0;
@@ -38,17 +47,6 @@ uint64_t richtungszelle(vector a, unsigned n) {
     for (int b = 0; b < 16; b++) z |= ((u >> b) & 1) << (2 * b) | ((w >> b) & 1) << (2 * b + 1);
     return static_cast<uint64_t>(k) << 32 | z;
 }
-
-// Interleaves the low ten bits of x, y and z.
-uint64_t morton(uint32_t x, uint32_t y, uint32_t z) {
-    uint64_t c = 0;
-    for (int b = 0; b < 10; b++)
-        c |= static_cast<uint64_t>((x >> b) & 1) << (3 * b) | static_cast<uint64_t>((y >> b) & 1) << (3 * b + 1) |
-             static_cast<uint64_t>((z >> b) & 1) << (3 * b + 2);
-    return c;
-}
-
-}  // namespace
 
 wachen::~wachen() {
     delete[] glieder;

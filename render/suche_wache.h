@@ -13,6 +13,10 @@
 #include "geometry/vect.h"
 #include "render/suche_daten.h"
 
+// The line of a as a cell of directions: the face of the cube it meets on the side of its
+// largest part, and a square of n x n on that face, near squares near in their order.
+uint64_t richtungszelle(vector a, unsigned n);
+
 class wachen {
 public:
     // One guard: a clipped cylinder (f 0) or double cone (f = 1 + its squared slope) of unit
