@@ -386,7 +386,7 @@ bool streckenbox(vector A, vector a, double lo, double hi, double rand, int rund
     return true;
 }
 
-// The box around the stretch of a cylinder o (of three times its radius) that its clip planes
+// The box around the stretch of a cylinder o (grown by its solver's rounding) that its clip planes
 // keep, and around where they cross it, for rays that the guard lets by (Margins, 12); false
 // when the planes leave the stretch open, or one runs along the axis.
 bool zylinderbox(obj* o, bauteil* b) {
@@ -400,9 +400,8 @@ bool zylinderbox(obj* o, bauteil* b) {
     double r = z->radius, m = 0, ursprung = 0;
     for (int runde = 0; runde < 2; runde++) {
         double F = 2.5e-9 / suchdaten::WACHE + 4.8e-6 * m * m;
-        // From an origin inside, the crossing behind is reported ahead, mirrored about the
-        // origin: up to three radii from the axis.
-        double rr = 3 * (r + std::min(std::sqrt(F), F / (2 * r)));
+        // The crossings, and no mirrored one: a ray from inside is stopped by the guard.
+        double rr = r + std::min(std::sqrt(F), F / (2 * r));
         double eps = 1e-6 * m, band = ebenenband(P, m);
         // The least slope of a plane to the axis, for the origin's share of the band (15).
         double steil = inf;

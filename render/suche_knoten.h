@@ -193,19 +193,23 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    distance from the axis by some 20 u L^2; a double root (|b^2 - 4ac| < 1e-8) lies at the
 //    line's nearest point to the axis, whose square exceeds r^2 by less than 2.5e-9 / a. So
 //    every crossing lies within the cylinder grown by min(sqrt(F), F / 2r), F = 2.5e-9 /
-//    WACHE + 40 u L^2 (twice the estimate), and every point reported within three times that
-//    radius: from an origin inside, the crossing behind is reported ahead, mirrored about the
-//    origin (1a), which lies outside the stretch as often as not. The hit is then the entry
+//    WACHE + 40 u L^2 (twice the estimate). From an origin inside, as the test's c = |L
+//    across|^2 - r^2 sees it (its rotation rounds it by some 10 u |L|^2, L = base - S), the
+//    crossing behind is reported ahead, mirrored about the origin (1a), up to three radii
+//    from the axis and as often as not outside the stretch: the guard stops every ray whose
+//    |L|^2 - (L.axis)^2 is at most r^2 (1 + 1e-5) + 5e-6 |L|^2 in float. For any other c > 0,
+//    the computed roots have one sign (the square root of the rounded discriminant is not
+//    above |b|), and every point reported is a crossing. The hit is then the entry
 //    kept by every plane (by the sign of a rounded product, off by 1e-6 of the distances at
 //    most), or a plane's hit: the entry cut away by a plane that keeps the exit, so that the
-//    segment between them, in the cylinder of three radii, crosses that plane. The line
+//    segment between them, in the grown cylinder, crosses that plane. The line
 //    therefore meets that cylinder between the planes, or where one crosses it, and the hit
 //    lies there but for the room of 15 (a plane's band the wider by its share, and all of it
 //    around): zylinderbox, the box of those, grown by 4.8e-6 m^2 / 2r, the ray adding 4 q1 / r
 //    and 15's share, holds the hits of the rays that both guards let by (alone: they need
 //    not lie in the node's box of 11) and the lines of the others. A ray whose a, worked out
 //    from D and the axis, is below WACHE + 1e-5 |D|^2 (the rotation rounds a by some
-//    16 u |D|^2) tests the cylinder whatever its box. A double cone's crossings may lie on its
+//    16 u |D|^2), or whose origin lies inside as above, tests the cylinder whatever its box. A double cone's crossings may lie on its
 //    two nappes, between which the line runs outside it: it has 11, or 14.
 // 13. The primitives' margin against a ray's own start (selbstrand, geometry/sphere.h) only
 //    leaves out crossings within it of S, which lie on the surface: no box depends on it.

@@ -85,6 +85,7 @@ void wachen::baue(const suchdaten::eintrag* e, uint32_t zahl) {
         w.achse = z->achse;
         w.spitze = z->punkta;
         w.f = z->kegel != 0 ? static_cast<float>(1 + double(z->rquadrat) / double(z->lquadrat)) : 0;
+        w.rq = z->kegel != 0 ? 0 : z->rquadrat;
         const float p[3] = {w.spitze.x, w.spitze.y, w.spitze.z};
         for (int k = 0; k < 3; k++)
             if (std::isfinite(p[k])) {
@@ -222,19 +223,23 @@ void wachen::begrenze(knoten* k) const {
         g.sina = std::sin(alpha);
     }
     g.fmax = 0;
-    g.rho = g.betrag = 0;
+    g.rho = g.betrag = g.zuwachs = 0;
     g.a[0] = g.a[1] = g.a[2] = 0;
     g.cosab = -1;
     g.sinab = 0;
     g.kos[0] = g.kos[1] = -1;
     const bool kegel = glieder[erste].f != 0;
     double blo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bhi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    double beta = 0;
+    double beta = 0, rmax = 0;
     bool innen = !endlich || g.cosa < 0;
-    for (uint32_t i = erste; i < ende && kegel; i++) {
+    for (uint32_t i = erste; i < ende; i++) {
         const wache& w = glieder[i];
         const double f = w.f;
-        if (!(f >= 1) || !std::isfinite(f)) {
+        if (!kegel) {
+            // A cylinder: no angle of its own, its radius instead.
+            if (!(w.rq >= 0) || !std::isfinite(w.rq)) innen = true;
+            rmax = std::max(rmax, std::sqrt(double(w.rq)));
+        } else if (!(f >= 1) || !std::isfinite(f)) {
             innen = true;
             g.fmax = HUGE_VAL;
         } else {
@@ -263,12 +268,18 @@ void wachen::begrenze(knoten* k) const {
             K = rest / g.fmax - KOSRAUM;
         if (K > 0 && K < 1) g.kos[j] = kossumme(g.cosa, g.sina, std::sqrt(K), std::sqrt(1 - K)) - 1e-9;
     }
-    if (!kegel || innen) return;
+    if (innen) return;
     for (int j = 0; j < 3; j++) g.a[j] = (blo[j] + bhi[j]) / 2;
     for (uint32_t i = erste; i < ende; i++) {
         const vector p = glieder[i].spitze;
         const double d[3] = {p.x - g.a[0], p.y - g.a[1], p.z - g.a[2]};
         g.rho = std::max(g.rho, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+    }
+    if (!kegel) {
+        // An origin that a guard stops lies within r (1 + 5e-6) + 2.45e-3 |L| of its axis, |L| at
+        // most |a - S| + rho, and that axis within rho of the line through a along it.
+        g.rho = rmax * (1 + 1e-5) + g.rho * (1 + 3e-3);
+        g.zuwachs = 3e-3;
     }
     g.betrag = std::sqrt(g.a[0] * g.a[0] + g.a[1] * g.a[1] + g.a[2] * g.a[2]);
     const double ab = alpha + beta;
@@ -319,7 +330,6 @@ bool wachen::offen(const knoten& g, const strahlwinkel& s) const {
         const double K = s.rest / g.fmax - KOSRAUM;
         if (!(K > 0) || kd >= kossumme(g.cosa, g.sina, std::sqrt(K), std::sqrt(1 - K)) - 1e-9) return true;
     }
-    if (g.fmax == 0) return false;
     if (s.innen != nullptr) {
         const uint32_t k = static_cast<uint32_t>(&g - knoten_);
         return (s.innen[k / 64] >> (k % 64) & 1) != 0;
@@ -328,15 +338,15 @@ bool wachen::offen(const knoten& g, const strahlwinkel& s) const {
 }
 
 bool wachen::ursprungoffen(const knoten& g, const strahlwinkel& s) const {
-    if (g.fmax == 0) return false;
     // The origin: within the angle of a solid of its apex's axis, seen from each apex; the
-    // apexes lie within rho of a, and float L within its rounding of apex - S besides. With
-    // d = |a - S| and delta = asin(rho / d), the line from S to a lies within alpha + beta +
-    // delta of c when cos of it is at most |v.c| / d.
+    // apexes lie within rho of a, and float L within its rounding of apex - S besides (a
+    // cylinder: within its radius of its axis, which lies within rho of a's line). With d =
+    // |a - S| and delta = asin(rho / d), the line from S to a lies within alpha + beta + delta
+    // of c when cos of it is at most |v.c| / d.
     if (g.cosab < 0) return true;
     const double v[3] = {g.a[0] - s.s[0], g.a[1] - s.s[1], g.a[2] - s.s[2]};
     const double d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    const double rho = g.rho + 1e-6 * (g.betrag + g.rho + s.sbetrag) + 1e-30;
+    const double rho = g.rho + 1e-6 * (g.betrag + g.rho + s.sbetrag) + g.zuwachs * std::sqrt(d2) + 1e-30;
     if (!(d2 > rho * rho * (1 + 1e-9))) return true;
     // |v.c| >= cosab sqrt(d^2 - rho^2) - sinab rho, squared where the right side is positive.
     const double vc = std::fabs(v[0] * g.c[0] + v[1] * g.c[1] + v[2] * g.c[2]) + g.sinab * rho;

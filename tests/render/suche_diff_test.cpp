@@ -1245,6 +1245,19 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
              vector D = a + quer * q;
              return Strahl{X - weit * D, D};
          }},
+        {"a cylinder's guard of the origins inside it: clipped cylinders, lines from inside beyond the kept "
+         "stretch, whose crossing behind, mirrored ahead, lands in the stretch up to three radii off the axis",
+         zylinder(true),
+         [&](Zufall& r) {
+             cone* z = einzylinder(r);
+             vector a = z->achse, w = unit(cross(a, r.richtung()));
+             // the crossing behind on the surface, far before the stretch; its mirror in the
+             // stretch across the axis from it; the origin midway, inside
+             vector B = z->punkta - r.gleich(2, 5) * z->laenge * a + z->radius * w;
+             vector M = z->punkta + r.gleich(0.35f, 0.95f) * z->laenge * a - z->radius * r.gleich(1.2f, 2.8f) * w;
+             vector S = 0.5f * (B + M);
+             return Strahl{S, (M - S) * r.gleich(0.3f, 3)};
+         }},
         {"the box of a clipped double cone: cones along the world's axes, lines that touch or just enter "
          "their solid near the ends of the kept stretch, across the axis and along the slope",
          [](Zufall& r) {
@@ -1348,14 +1361,14 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
                  case 2: t += elipsoidtext(c, vector(s, 0.5f * s, 0.8f * s), r.richtung()); break;
                  case 3: t += elipsoidtext(c, vector(s, s, s), vector(0, 0, 0)); break;
                  case 4: t += torustext(c, 0.7f * s, 0.2f * s, r.richtung()); break;
-                 default: t += zylindertext(c - s * e, c + s * e, (i % 7 == 5 ? 0.4f : -0.6f) * s, -0.5f, 1, 6 * s);
+                 default: t += zylindertext(c - s * e, c + s * e, (i % 7 == 5 ? 0.4f : -0.6f) * s, -0.5f, 1, 3 * s);
                  }
                  // one more plane, tilted anyhow but not across the view
                  vector n = r.richtung();
                  n.z *= 0.6f;
                  n = unit(n);
                  vector q = c + r.gleich(-0.5f, 0.5f) * s * n;
-                 vector u = unit(cross(n, vector(0, 0, 1))) * 8.0f, v = cross(n, u);
+                 vector u = unit(cross(n, vector(0, 0, 1))) * 4.0f, v = cross(n, u);
                  t += polygontext({q - u - v, q + u - v, q + u + v, q - u + v}, 'S');
                  // the wall
                  t += polygontext(vieleck(r, vector(c.x, c.y, c.z - s * r.gleich(2, 4)), 1.5f * s, 2, 4));
