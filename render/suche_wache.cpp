@@ -76,7 +76,7 @@ void wachen::baue(const suchdaten::eintrag* e, uint32_t zahl) {
     knoten_ = new (std::nothrow) knoten[2 * (zahl / (GRUPPE - 1) + 10)];
     allocerror(glieder);
     allocerror(knoten_);
-    // Cylinders apart from cones; near directions together, and among the cones near apexes.
+    // Cylinders apart from cones; near directions together, and among them near places.
     float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
     for (uint32_t i = 0; i < zahl; i++) {
         const cone* z = static_cast<const cone*>(e[i].o->geometrie);
@@ -97,20 +97,22 @@ void wachen::baue(const suchdaten::eintrag* e, uint32_t zahl) {
     uint32_t zylinder = 0;
     for (uint32_t i = 0; i < zahl; i++) {
         const wache& w = glieder[i];
-        uint64_t schluessel;
-        if (w.f == 0) {
-            schluessel = richtungszelle(w.achse, 1024);
-            zylinder++;
-        } else {
-            const float p[3] = {w.spitze.x, w.spitze.y, w.spitze.z};
-            uint32_t q[3];
-            for (int k = 0; k < 3; k++) {
-                double t = hi[k] > lo[k] ? (double(p[k]) - lo[k]) / (double(hi[k]) - lo[k]) : 0;
-                if (!(t >= 0)) t = 0;
-                q[k] = static_cast<uint32_t>(std::min(1023.0, t * 1024));
-            }
-            schluessel = 1ull << 63 | richtungszelle(w.achse, 8) << 30 | morton(q[0], q[1], q[2]);
+        // Both kinds stop rays from inside them: near places together within a direction.
+        const float p[3] = {w.spitze.x, w.spitze.y, w.spitze.z};
+        uint32_t q[3];
+        for (int k = 0; k < 3; k++) {
+            double t = hi[k] > lo[k] ? (double(p[k]) - lo[k]) / (double(hi[k]) - lo[k]) : 0;
+            if (!(t >= 0)) t = 0;
+            q[k] = static_cast<uint32_t>(std::min(1023.0, t * 1024));
         }
+        // The kind in the top bit, the direction's face in the next two, its square (six bits)
+        // above the place's thirty.
+        const uint64_t r = richtungszelle(w.achse, 8);
+        uint64_t schluessel = (r >> 32) << 61 | (r & 63) << 30 | morton(q[0], q[1], q[2]);
+        if (w.f == 0)
+            zylinder++;
+        else
+            schluessel |= 1ull << 63;
         folge[i] = {schluessel, i};
     }
     std::sort(folge.begin(), folge.end());

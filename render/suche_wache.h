@@ -94,8 +94,8 @@ public:
     }
 
 private:
-    static constexpr uint32_t GRUPPE = 16;  // children a node
-    static constexpr uint32_t STAPEL = GRUPPE * 9;
+    static constexpr uint32_t GRUPPE = 4;  // children a node
+    static constexpr uint32_t STAPEL = GRUPPE * 17;
     // A node over a run of guards of one kind: the line of their axes lies within angle alpha
     // of the unit direction c; a ray whose line lies further than kos[i] (as a cosine) from c
     // is stopped by none of them, for |D|^2 at least 1 (i 0) or 1e-2 (i 1). The cones' apexes
