@@ -1,5 +1,6 @@
 // The index's build: the node spheres' subtree boxes, the object hierarchy and its groups.
 #include "render/suche_daten.h"
+#include "render/suche_ebenenwache.h"
 #include "render/suche_wache.h"
 #include "render/suche.h"
 #include "render/suche_teilung.h"
@@ -320,6 +321,71 @@ bool suchbox(obj* o, bauteil* b) {
     return true;
 }
 
+// Margins 15: the room a plane's hit needs beyond what holds the points its primitive reports,
+// in units of the float unit over the guard's least angle. P: the farthest point of a clip plane
+// from the world's origin, m: the reach of what holds those points.
+const double KAPPA = 6e-8 / ebenenwache::FLACH;
+// The band about a plane in which the segment between the primitive's points is met.
+double ebenenband(double P, double m) { return KAPPA * (8 * P + 40 * m); }
+// How far the computed hit lies from the true crossing.
+double ebenenpunkt(double P, double m) { return KAPPA * (8 * P + 6 * m); }
+// The origin's share of both, per |S|; g: how much a band as wide grows the box along the
+// axis (1 for the box of the primitive's own points).
+double ebenenursprung(double g) { return KAPPA * (46 + 32 * g); }
+
+// Whether the clip planes of o are such as Margins 15 takes: whole planes whose normal is 0 or
+// a unit one, through finite points; with P the farthest of those points from the origin. A
+// polygon with a bound, a normal of another length or a point not finite: false.
+bool ebenenvon(const obj* o, double* P) {
+    *P = 0;
+    for (const obj* p = o->partner; p != nullptr; p = p->partner) {
+        if (p->typ != 0 || p->rolle != 1) continue;
+        polygon* q = static_cast<polygon*>(p->geometrie);
+        if (q->ebene != 1) return false;
+        const vector N = q->getnormal(), V = *q->getvector(0);
+        const double nn = dot(N, N);
+        // A normal 0 or not finite cuts nothing.
+        if (!(nn > 0 && nn < HUGE_VAL)) continue;
+        if (!(std::fabs(nn - 1) < 1e-5) || !endlich(V, V)) return false;
+        *P = std::max(*P, static_cast<double>(abs(V)));
+    }
+    return true;
+}
+
+// The normals of o's clip planes that cut something, into n.
+void ebenennormalen(const obj* o, std::vector<vector>* n) {
+    for (const obj* p = o->partner; p != nullptr; p = p->partner)
+        if (p->typ == 0 && p->rolle == 1) {
+            const vector N = static_cast<polygon*>(p->geometrie)->getnormal();
+            const double nn = dot(N, N);
+            if (nn > 0 && nn < HUGE_VAL) n->push_back(N);
+        }
+}
+
+// The reach of box b from the world's origin, at least 1 (the origin's share below rests on it).
+double reichweite(const bauteil& b) {
+    double q = 0;
+    for (int a = 0; a < 3; a++) {
+        const double x = std::max(std::fabs(b.lo[a]), std::fabs(b.hi[a]));
+        q += x * x;
+    }
+    return std::max(1.0, std::sqrt(q));
+}
+
+// Grows the box b of the points that the primitive of an object with clip planes reports, P as
+// ebenenvon gives it, by the room of Margins 15; the origin's share k |S| is at most k m / 2 +
+// k |S|^2 / 2m, the latter the ray's through the box's 1/r. False when the box is not finite.
+bool ebenenbox(bauteil* b, double P) {
+    const double m = reichweite(*b), k = ebenenursprung(1);
+    const float z = static_cast<float>(ebenenband(P, m) + ebenenpunkt(P, m) + k * m / 2);
+    vector lo(b->lo[0] - z, b->lo[1] - z, b->lo[2] - z), hi(b->hi[0] + z, b->hi[1] + z, b->hi[2] + z);
+    if (!endlich(lo, hi)) return false;
+    b->lo[0] = lo.x, b->lo[1] = lo.y, b->lo[2] = lo.z;
+    b->hi[0] = hi.x, b->hi[1] = hi.y, b->hi[2] = hi.z;
+    b->r.kehrr += static_cast<float>(k / (2e-6 * m));
+    return true;
+}
+
 // A clip plane p of an object about the axis through A along a: its normal's square, part
 // along the axis and length across it, and its offset from A along the normal; false for a
 // partner of another kind, or a plane that cuts nothing.
@@ -353,29 +419,34 @@ bool streckenbox(vector A, vector a, double lo, double hi, double rand, int rund
     return true;
 }
 
-// The box around the stretch of a cylinder o (of three times its radius) that its clip planes
+// The box around the stretch of a cylinder o (grown by its solver's rounding) that its clip planes
 // keep, and around where they cross it, for rays that the guard lets by (Margins, 12); false
 // when the planes leave the stretch open, or one runs along the axis.
 bool zylinderbox(obj* o, bauteil* b) {
     const cone* z = static_cast<const cone*>(o->geometrie);
     if (z->kegel != 0) return false;
     const vector A = z->punkta, a = z->achse;
+    double P;
+    if (!ebenenvon(o, &P)) return false;
     // The reach from the world's origin (m), first without the margins, which rest on it.
     double inf = HUGE_VAL, von = -inf, bis = inf, lo = inf, hi = -inf;
-    double r = z->radius, m = 0;
+    double r = z->radius, m = 0, ursprung = 0;
     for (int runde = 0; runde < 2; runde++) {
         double F = 2.5e-9 / suchdaten::WACHE + 4.8e-6 * m * m;
-        // From an origin inside, the crossing behind is reported ahead, mirrored about the
-        // origin: up to three radii from the axis.
-        double rr = 3 * (r + std::min(std::sqrt(F), F / (2 * r)));
-        double eps = 1e-6 * m;
+        // The crossings, and no mirrored one: a ray from inside is stopped by the guard.
+        double rr = r + std::min(std::sqrt(F), F / (2 * r));
+        double eps = 1e-6 * m, band = ebenenband(P, m);
+        // The least slope of a plane to the axis, for the origin's share of the band (15).
+        double steil = inf;
         von = -inf, bis = inf, lo = inf, hi = -inf;
         for (const obj* p = o->partner; p != nullptr; p = p->partner) {
             double nn, al, mm, g0;
             if (!schnittebene(p, A, a, &nn, &al, &mm, &g0)) continue;
-            double w = rr * mm + eps * std::sqrt(nn);
-            // Where the plane (within its rounding) crosses the grown cylinder.
+            double w = rr * mm + (eps + band) * std::sqrt(nn);
+            // Where the plane (within its rounding, and the band of 15) crosses the grown
+            // cylinder.
             if (!(std::fabs(al) > 1e-3 * std::sqrt(nn))) return false;
+            steil = std::min(steil, std::fabs(al) / std::sqrt(nn));
             lo = std::min({lo, (g0 - w) / al, (g0 + w) / al});
             hi = std::max({hi, (g0 - w) / al, (g0 + w) / al});
             // The kept side: s al <= g0 + w.
@@ -389,9 +460,13 @@ bool zylinderbox(obj* o, bauteil* b) {
             lo = std::min(lo, von);
             hi = std::max(hi, bis);
         }
-        if (!streckenbox(A, a, lo, hi, rr + eps, runde, &m, b)) return false;
+        // Margins 15: the plane's hit within the band's and its own room of that crossing.
+        const double k = ebenenursprung(1 / steil), m1 = std::max(m, 1.0);
+        ursprung = k / (2e-6 * m1);
+        const double rand = rr + eps + band + ebenenpunkt(P, m) + k * m1 / 2;
+        if (!streckenbox(A, a, lo, hi, rand, runde, &m, b)) return false;
     }
-    b->r = suchdaten::rand{4 / z->radius};
+    b->r = suchdaten::rand{static_cast<float>(4 / z->radius + ursprung)};
     return true;
 }
 
@@ -404,18 +479,24 @@ bool kegelbox(obj* o, bauteil* b) {
     const double kk = double(z->rquadrat) / double(z->lquadrat), k = std::sqrt(kk), f = 1 + kk;
     const double c = std::sqrt(4.8e-6 * f);
     const double inf = HUGE_VAL;
+    double P;
+    if (!ebenenvon(o, &P)) return false;
     double m = 0;
     for (int runde = 0; runde < 2; runde++) {
         // How far the reported crossings may lie outside the cone; the origin's share, c |S|,
         // is at most c m / 2 + c |S|^2 / 2m, the latter the ray's through the box's 1/r.
         const double delta = std::sqrt(2.5e-9 / suchdaten::WACHE) + 1.5 * c * m, eps = 1e-6 * m;
+        const double band = ebenenband(P, m);
+        // The least slope of a plane to either nappe, for the origin's share of the band (15).
+        double steil = inf;
         // Per nappe (s >= 0, s <= 0): the stretch where the grown solid has points kept.
         double von[2] = {0, -inf}, bis[2] = {inf, 0}, lo = inf, hi = -inf;
         for (const obj* p = o->partner; p != nullptr; p = p->partner) {
             double nn, al, mm, g0;
             if (!schnittebene(p, A, a, &nn, &al, &mm, &g0)) continue;
-            double w = delta * mm + eps * std::sqrt(nn);
+            double w = delta * mm + (eps + band) * std::sqrt(nn);
             if (!(std::fabs(al) > k * mm + 1e-3 * std::sqrt(nn))) return false;
+            steil = std::min(steil, (std::fabs(al) - k * mm) / std::sqrt(nn));
             for (int i = 0; i < 2; i++) {
                 // At s the grown solid's points X have X.N - A.N within s al -+ (k |s| + delta) mm.
                 const double sg = i == 0 ? 1 : -1, b1 = al - sg * k * mm, b2 = al + sg * k * mm;
@@ -439,9 +520,14 @@ bool kegelbox(obj* o, bauteil* b) {
             hi = std::max(hi, bis[i]);
         }
         if (!(lo <= hi)) return false;
+        // Margins 15: the plane's hit within the band's and its own room of that crossing; a
+        // band wider by the origin's share reaches farther along the axis, and the cone is
+        // wider there.
+        const double ku = ebenenursprung((1 + k) / steil), m1 = std::max(m, 1.0);
         // The ray's share with the m the margins were worked out with.
-        if (runde == 1) b->r = suchdaten::rand{static_cast<float>(c / (2e-6 * m))};
-        double rand = k * std::max(std::fabs(lo), std::fabs(hi)) + delta + eps;
+        if (runde == 1) b->r = suchdaten::rand{static_cast<float>(c / (2e-6 * m) + ku / (2e-6 * m1))};
+        double rand = k * std::max(std::fabs(lo), std::fabs(hi)) + delta + eps + band + ebenenpunkt(P, m) +
+                      ku * m1 / 2;
         if (!streckenbox(A, a, lo, hi, rand, runde, &m, b)) return false;
     }
     return true;
@@ -491,6 +577,18 @@ suchdaten::suchdaten(tree* w) {
     uint32_t wachzahl = 0;
     eintrag* alle = neuefelder<eintrag>(zahl, &m.geht);
     uint32_t rang = 0, umrisszahl = 0;
+    // The guard of the clip planes (Margins, 15): each clipped object in the hierarchy with its
+    // box, and its planes' normals.
+    std::vector<bauteil> ebenenbau;
+    std::vector<uint32_t> ebenenwer;
+    std::vector<vector> ebenennormal;
+    auto ebenenwachen = [&](const obj* o, const bauteil& t) {
+        const uint32_t n = static_cast<uint32_t>(ebenenbau.size());
+        ebenenbau.push_back(t);
+        ebenennormalen(o, &ebenennormal);
+        ebenenwer.resize(ebenennormal.size(), n);
+    };
+
     for (uint32_t i = 0; i < knotenzahl; i++)
         for (obj* o = baumknoten[i]->objekte; o != nullptr; o = o->naechst, rang++) {
             alle[rang] = eintrag{o, i, rang};
@@ -499,25 +597,19 @@ suchdaten::suchdaten(tree* w) {
             if (std::max(eintragzahl, umrisszahl) >= EINTRAEGE) {
                 immerbau[immerzahl++] = alle[rang];
             } else if (!suchbox(o, &b)) {
-                // Margins, 11 and 12.
+                bauteil c;
                 float box[6];
-                if (knotenbox(baumknoten[i], box, &b.r)) {
-                    bauteil c;
-                    if (o->typ == 9 && static_cast<const cone*>(o->geometrie)->kegel != 0 &&
-                        kegelbox(o, &c)) {
-                        // Margins, 14: the box alone.
-                        std::copy(c.lo, c.lo + 3, box);
-                        std::copy(c.hi, c.hi + 3, box + 3);
-                        b.r = c.r;
-                        wachbau[wachzahl++] = alle[rang];
-                    } else if (o->typ == 9 && zylinderbox(o, &c)) {
-                        // Margins, 12: the box alone; the point it holds need not lie in the
-                        // node's box, so the two are not intersected.
-                        std::copy(c.lo, c.lo + 3, box);
-                        std::copy(c.hi, c.hi + 3, box + 3);
-                        b.r = c.r;
-                        wachbau[wachzahl++] = alle[rang];
-                    }
+                if (o->typ == 9 && (static_cast<const cone*>(o->geometrie)->kegel != 0 ? kegelbox(o, &c)
+                                                                                       : zylinderbox(o, &c))) {
+                    // Margins, 12, 14 and 15: the box alone holds the hits of the rays that
+                    // neither guard stops; it need not lie in the node's box, so the two are not
+                    // intersected.
+                    c.nr = rang;
+                    wachbau[wachzahl++] = alle[rang];
+                    ebenenwachen(o, c);
+                    teile[eintragzahl++] = c;
+                } else if (knotenbox(baumknoten[i], box, &b.r)) {
+                    // Margins, 11.
                     std::copy(box, box + 3, b.lo);
                     std::copy(box + 3, box + 6, b.hi);
                     umrissteile[umrisszahl++] = b;
@@ -525,7 +617,14 @@ suchdaten::suchdaten(tree* w) {
                     immerbau[immerzahl++] = alle[rang];
                 }
             } else if (schneidet(o)) {
-                umrissteile[umrisszahl++] = b;
+                // Margins, 3 and 15: with the planes' room, or else holding the lines alone.
+                double P;
+                if (ebenenvon(o, &P) && ebenenbox(&b, P)) {
+                    ebenenwachen(o, b);
+                    teile[eintragzahl++] = b;
+                } else {
+                    umrissteile[umrisszahl++] = b;
+                }
             } else {
                 teile[eintragzahl++] = b;
             }
@@ -538,6 +637,21 @@ suchdaten::suchdaten(tree* w) {
     wache->baue(wachbau, wachzahl);
     bytes += sizeof(wachen) + wache->bytes();
     m.merke();
+    ebenen = new (std::nothrow) ebenenwache;
+    allocerror(ebenen);
+    ebenen->baue(ebenenwer.data(), ebenennormal.data(), static_cast<uint32_t>(ebenennormal.size()));
+    bytes += sizeof(ebenenwache) + ebenen->bytes();
+    m.merke();
+    // Each bundle's objects in a hierarchy of their own.
+    ebenenbaeume = neuefelder<umrissbaum>(ebenen->buendel(), &bytes);
+    m.merke();
+    for (uint32_t k = 0; k < ebenen->buendel(); k++) {
+        std::vector<bauteil> t;
+        for (uint32_t i = ebenen->anfang(k); i < ebenen->ende(k); i++) t.push_back(ebenenbau[ebenen->glied(i)]);
+        umrissbaum& u = ebenenbaeume[k];
+        u.eintragzahl = static_cast<uint32_t>(t.size());
+        baueebene(t.data(), u.eintragzahl, alle, &u.gruppen, &u.gruppenrand, &u.gruppenzahl, &u.eintraege, &m);
+    }
     delete[] immerbau;
     delete[] wachbau;
     m.geht -= 2 * sizeof(eintrag) * (zahl > 0 ? zahl : 1);
@@ -575,6 +689,13 @@ suchdaten::~suchdaten() {
     delete[] eintraege;
     delete[] immer;
     delete wache;
+    for (uint32_t k = 0; ebenen != nullptr && k < ebenen->buendel(); k++) {
+        delete[] ebenenbaeume[k].gruppen;
+        delete[] ebenenbaeume[k].gruppenrand;
+        delete[] ebenenbaeume[k].eintraege;
+    }
+    delete[] ebenenbaeume;
+    delete ebenen;
     delete[] umrisse.gruppen;
     delete[] umrisse.gruppenrand;
     delete[] umrisse.eintraege;

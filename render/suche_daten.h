@@ -6,6 +6,7 @@
 //   suche_teilung.h/.cpp  the split of an object hierarchy (binned surface-area heuristic)
 //   suche_bau.cpp      the build: each object's box, the hierarchies, the guards, the sizes
 //   suche_wache.h/.cpp the guards of clipped cylinders and cones, grouped by axis and apex
+//   suche_ebenenwache.h/.cpp the guard of the clip planes, their normals bundled by direction
 //   suche_strahl.h     the ray set-up and the box and node-sphere tests that the search and
 //                      the counting share
 //   suche_lauf.cpp     the search itself, front to back through the hierarchies
@@ -30,6 +31,7 @@
 #include "render/suche_zaehlung.h"
 
 class wachen;
+class ebenenwache;
 
 // n fields of T for a build (at least one), counted into *bytes; the program ends when they
 // cannot be had.
@@ -54,7 +56,7 @@ public:
     // Per octree node, the box of its subtree's spheres, for the statistics (suche_zaehlung.h).
     teilbaum* teilbaeume = nullptr;
     // Objects whose hit lies within their padded box, or no nearer than its entry (Margins, 1a,
-    // 3), in a hierarchy of groups (suche_knoten.h); the others are tested for every ray.
+    // 3, 15), in a hierarchy of groups (suche_knoten.h); the others are tested for every ray.
     gruppe* gruppen = nullptr;  // root first
     rand* gruppenrand = nullptr;  // per group, over its children's boxes
     uint32_t gruppenzahl = 0;
@@ -62,12 +64,19 @@ public:
     uint32_t eintragzahl = 0;
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
-    // Objects whose hit may lie nearer than their box (suche_knoten.h).
+    // Objects whose box holds the lines that can hit them, not the hits (suche_knoten.h).
     umrissbaum umrisse;
-    // Clipped cylinders and double cones whose box in umrisse holds only the rays their guard
-    // lets by (Margins, 12 and 14): per ray, those the guard stops are tested whatever their box.
+    // Clipped cylinders and double cones whose box in the hierarchy holds the hits only of the
+    // rays their guard lets by (Margins, 12 and 14): per ray, those the guard stops are tested
+    // whatever their box.
     wachen* wache = nullptr;
     static constexpr double WACHE = 1e-4;  // the guard's least a
+    // Objects with clip planes in the hierarchy, whose boxes hold the hits of the rays that cross
+    // each plane at a fair angle (Margins, 15): a ray that the planes' guard finds running nearly
+    // along a bundle of them searches the bundle's own hierarchy of those objects' boxes, which
+    // hold the lines that can hit them, on the whole line, nothing left out for lying beyond.
+    ebenenwache* ebenen = nullptr;
+    umrissbaum* ebenenbaeume = nullptr;  // per bundle of the guard
     // Every object's entry, by address, for the searches that ask whether one object comes
     // first; built at the first of them.
     std::vector<eintrag> ziele;

@@ -37,7 +37,7 @@ struct suchknoten {
         float radius;
     };
     // Objects whose hit lies within their padded box, or no nearer than its entry (Margins, 1a,
-    // 3); the others are tested for every ray. Their hierarchy has up to BREITE children a node,
+    // 3, 15); the others are tested for every ray. Their hierarchy has up to BREITE children a node,
     // the boxes side by side per coordinate so that one visit tests them all at once. A place not in use has NaN corners: no line meets it.
     static const unsigned BREITE = 8;
     struct alignas(32) gruppe {
@@ -60,10 +60,11 @@ struct suchknoten {
         uint32_t platz() const { return wort & 7; }
     };
     static const uint32_t EINTRAEGE = 1u << 28;  // entries a leaf reference can address
-    // Objects whose hit may lie nearer than their box: those with a clip plane, in their own
-    // primitive's box (Margins, 3), and those whose primitive has none, in the box of the
-    // sphere of the octree node that keeps them (Margins, 11). A hierarchy of the same kind,
-    // whose every box that a ray meets is opened, never left out for lying beyond the best hit.
+    // Objects whose box holds the lines that can hit them, not the hits: those whose primitive
+    // has none, in the box of the sphere of the octree node that keeps them (Margins, 11), and
+    // those with clip planes that Margins 15 does not take, in their own primitive's box (3);
+    // and per bundle of the planes' guard, its objects (15). A hierarchy of the same kind, whose
+    // every box that a ray meets is opened, never left out for lying beyond the best hit.
     struct umrissbaum {
         gruppe* gruppen = nullptr;
         rand* gruppenrand = nullptr;
@@ -124,18 +125,19 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    span by their distance comparisons (a hole's exit strictly beyond the entry and before the
 //    exit, an intersection's entry likewise): the hit lies no nearer than the primitive's entry,
 //    and such an object is pruned as its primitive is. A clip plane is judged by the sign of a
-//    rounded dot product at the primitive's entry, and a line nearly parallel to the plane can
-//    then meet it anywhere between S and that entry: an object with a clip plane is tested for
-//    every ray that meets its box and never left out for lying beyond the best hit.
-//    Cylinders and cones get no box of their own, not even one unbounded along the axis or
-//    cut to the stretch their clip planes keep: their solver (solve_quad) answers a root for a
-//    line whose part across the axis has a square below 1e-8 at any distance from the axis,
-//    and a double root whenever |b^2 - 4ac| < 1e-8, which for a cylinder admits lines up to
-//    sqrt(r^2 + 2.5e-9 / a) from the axis; such a line's hit, kept by every clip plane, may lie
-//    anywhere in the stretch across the axis. And a double cone's two crossings may lie on its
-//    two nappes, the line outside the solid between them: a clip plane that cuts the first
-//    away then puts the hit where the line meets that plane, at any distance from the axis.
-//    They have 11.
+//    rounded dot product at the primitive's entry and exit, and when it cuts the entry and keeps
+//    the exit the hit is where the line meets the plane, which for a line nearly along the
+//    plane may lie anywhere, even at S: the box of an object with clip planes holds its hits
+//    only with the room of 15, for the rays that the planes' guard lets by; for the others it
+//    holds the lines that can hit the object (those that meet its primitive's box), and they
+//    test it wherever they meet the box on the whole line, nothing left out for lying beyond.
+//    An object whose clip planes 15 does not take (a bounded polygon, a normal that is not a
+//    unit one) is tested so by every ray that meets its primitive's box (with 11's).
+//    Cylinders and cones get no box of their own unless clip planes bound them (12, 14): their
+//    solver (solve_quad) answers a root for a line whose part across the axis has a square
+//    below 1e-8 at any distance from the axis, and a double root whenever |b^2 - 4ac| < 1e-8,
+//    which for a cylinder admits lines up to sqrt(r^2 + 2.5e-9 / a) from the axis. The others
+//    have 11.
 // 3a. Everything else (in a node whose sphere is not finite, or beyond 1e6) is tested for
 //    every ray.
 // 4. A box is met in float (slabs, 1/D at most 1e30 in size). The terms above exceed what the
@@ -193,25 +195,33 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    without a box of its own (a cylinder or cone, say) takes the box of 6 around that sphere,
 //    and the ray adds knotenpa besides pa. Such a box holds the lines, not the hits: the
 //    object is never left out for lying beyond the best hit, and as the walk's test takes the
-//    whole line, the sphere may lie behind S: such boxes are met on the whole line.
+//    whole line, the sphere may lie behind S: such boxes are met on the whole line. They, and
+//    the primitives' boxes of the clipped objects that 15 does not take, are the only boxes
+//    that a search opens on the whole line and never leaves out for lying beyond the best hit.
 // 12. A cylinder of radius r with clip planes (cone::hit_object), for a line whose square a of
 //    its part across the axis, as the test rounds it, is at least WACHE: the two crossings lie
 //    on the cylinder but for the rounding of the coefficients, which moves the line's squared
 //    distance from the axis by some 20 u L^2; a double root (|b^2 - 4ac| < 1e-8) lies at the
 //    line's nearest point to the axis, whose square exceeds r^2 by less than 2.5e-9 / a. So
 //    every crossing lies within the cylinder grown by min(sqrt(F), F / 2r), F = 2.5e-9 /
-//    WACHE + 40 u L^2 (twice the estimate), and every point reported within three times that
-//    radius: from an origin inside, the crossing behind is reported ahead, mirrored about the
-//    origin (1a), which lies outside the stretch as often as not. The hit is then the entry
+//    WACHE + 40 u L^2 (twice the estimate). From an origin inside, as the test's c = |L
+//    across|^2 - r^2 sees it (its rotation rounds it by some 10 u |L|^2, L = base - S), the
+//    crossing behind is reported ahead, mirrored about the origin (1a), up to three radii
+//    from the axis and as often as not outside the stretch: the guard stops every ray whose
+//    |L|^2 - (L.axis)^2 is at most r^2 (1 + 1e-5) + 5e-6 |L|^2 in float. For any other c > 0,
+//    the computed roots have one sign (the square root of the rounded discriminant is not
+//    above |b|), and every point reported is a crossing. The hit is then the entry
 //    kept by every plane (by the sign of a rounded product, off by 1e-6 of the distances at
 //    most), or a plane's hit: the entry cut away by a plane that keeps the exit, so that the
-//    segment between them, in the cylinder of three radii, crosses that plane. The line
-//    therefore meets that cylinder between the planes, or where one crosses it: zylinderbox,
-//    the box of those, grown by 4.8e-6 m^2 / 2r, the ray adding 4 q1 / r, holds those lines
-//    (alone: the point it holds need not lie in the node's box of 11). A ray whose a, worked out from D
-//    and the axis, is below WACHE + 1e-5 |D|^2 (the rotation rounds a by some 16 u |D|^2) tests
-//    the cylinder whatever its box. A double cone's crossings may lie on its two nappes,
-//    between which the line runs outside it: it has 11, or 14.
+//    segment between them, in the grown cylinder, crosses that plane. The line
+//    therefore meets that cylinder between the planes, or where one crosses it, and the hit
+//    lies there but for the room of 15 (a plane's band the wider by its share, and all of it
+//    around): zylinderbox, the box of those, grown by 4.8e-6 m^2 / 2r, the ray adding 4 q1 / r
+//    and 15's share, holds the hits of the rays that both guards let by (alone: they need
+//    not lie in the node's box of 11) and the lines of the others. A ray whose a, worked out
+//    from D and the axis, is below WACHE + 1e-5 |D|^2 (the rotation rounds a by some
+//    16 u |D|^2), or whose origin lies inside as above, tests the cylinder whatever its box. A double cone's crossings may lie on its
+//    two nappes, between which the line runs outside it: it has 11, or 14.
 // 13. The primitives' margin against a ray's own start (selbstrand, geometry/sphere.h) only
 //    leaves out crossings within it of S, which lie on the surface: no box depends on it.
 // 14. A double cone of slope k (radius k |s| at s along the axis from the apex) with clip
@@ -228,15 +238,42 @@ inline float ursprungweite(vector S) { return std::sqrt(dot(S, S)); }
 //    plane cuts the first and keeps the second, and the segment crosses that plane (within eps)
 //    inside the grown solid. With the planes clearly across the cone (|a.N| > k |N across the
 //    axis| + 1e-3 |N|), both sets are bounded: kegelbox is the box of the axis stretch that
-//    holds them, per nappe, and of the grown radius at its far end. c |S| <= c m / 2 + c |S|^2 /
-//    2m: the box holds 1.5 c m, and the ray adds q1 c / 2e-6 m by its 1/r. The line meets that
-//    box ahead of S, which is all its use in umrisse asks (11); it is not cut to the node's box.
+//    holds them, per nappe, and of the grown radius at its far end, each plane's band and the
+//    whole box grown by the room of 15 (the band's share of the origin reaching along the axis
+//    by 1 / (|a.N| - k |N across|) and across by k times that). c |S| <= c m / 2 + c |S|^2 /
+//    2m: the box holds 1.5 c m, and the ray adds q1 c / 2e-6 m by its 1/r. The box holds the
+//    hits of the rays that both guards let by, and the lines of the others ahead of S; it is
+//    not cut to the node's box.
 //    A crossing behind S is reported mirrored ahead (1a), anywhere along the line: then S lies
 //    between the roots, the computed c, f at S, is not above 0, and the exact one at most some
 //    20 u (1 + k^2) |L|^2, L = apex - S as the test forms it. A ray tests the cone whatever its
 //    box when |L|^2 - (1 + k^2) (L.axis)^2 <= 1e-5 (1 + k^2) |L|^2 in float, or when its a,
 //    worked out from D and the axis, is below WACHE + 1e-5 (1 + k^2) |D|^2 (the rotation rounds
 //    a by some 16 u (1 + k^2) |D|^2).
+// 15. A clip plane (a whole plane, polygon::hit_object with ebene set, of unit normal n through
+//    its vertex P0) that cuts the primitive's first point H1 and keeps its second H2, for a ray
+//    that the planes' guard (render/suche_ebenenwache.h) lets by: |D.n| >= c |D|, c = FLACH.
+//    The sign test at H1 and H2 rounds (P0 - H).n by eps <= 4u (|P0| + m), m the reach of what
+//    holds H1 and H2, and the primitive's points lie within rho <= 16 u (|S| + m) of the line
+//    (they are S + tD rounded, or carried through a rotation and back: a few u of |S|, of the
+//    centre and of the distance, 1, 9, 10, 12). Along the line the plane's function changes by
+//    |D.n| >= c |D| per t, is at least -(eps + rho) at H1's foot and at most eps + rho at
+//    H2's: the true crossing X* lies within (eps + rho) / c of the segment of the two feet, so
+//    within delta1 = (eps + rho) / c + rho of a point Y of the segment H1 H2 itself, with
+//    |(Y - P0).n| <= delta1. The computed hit, t = (P0 - S).n / D.n from rounded products (the
+//    numerator off by 4u (|P0| + |S|), D.n by 3u |D|, relatively 3u / c) and S + tD rounded,
+//    lies within delta2 = (4u (|P0| + |S|) + 3u |X* - S|) / c + 3u (|S| + |X*|) of X*. Twice
+//    that, with u = 6e-8 and K = u / c: the segment's band delta1 = K (8 |P0| + 40 m) + 32 K |S|
+//    and delta2 = K (8 |P0| + 6 m) + 14 K |S|. So the hit lies in the box of the primitive's
+//    points grown by delta1 + delta2 (ebenenbox; 12 and 14 widen each plane's band by delta1
+//    before growing the box), whenever H1 and H2 lie in that box; when S lies in the primitive
+//    and H1 is mirrored (1a), S lies in the box. The share of |S|, k |S|, is at most k m / 2 +
+//    k |S|^2 / 2m: the box holds k m / 2, and the ray adds q1 k / 2e-6 m by its 1/r. Later
+//    partners only move the hit farther (3): every hit of the object lies in the box, no nearer
+//    than its entry. The guard bundles the planes' normals by direction and opens a bundle
+//    whose normals all lie within alpha of c0 only for a ray whose line makes an angle below
+//    alpha + asin(c) with c0's plane (render/suche_ebenenwache.cpp); a ray it stops searches
+//    the bundle's own hierarchy of those objects' boxes on the whole line, unpruned (3).
 //
 // zugabe: the margins the origin S of a ray adds to the boxes of the objects: box b grows by
 // pa + q1 * b.kehrr. sl: |S|, as ursprungweite gives it.

@@ -14,6 +14,7 @@
 #include "geometry/obj.h"
 #include "render/ray.h"
 #include "render/suche_daten.h"
+#include "render/suche_ebenenwache.h"
 #include "render/suche_wache.h"
 #include "render/suche_strahl.h"
 #include "render/suche_zaehlung.h"
@@ -283,15 +284,28 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
 #endif
             durchlaufe(h, bahnen<vierbahnen>(u), pruefe, beste, bd, halt);
     };
-    // The objects whose hit may lie nearer than their box, whose boxes may be those of node
-    // spheres (Margins, 3 and 11): every box met.
+    obj* const keins = nullptr;
+    // The clipped objects of the bundles of planes that this ray runs nearly along (Margins,
+    // 15): their boxes hold the lines that can hit them, on the whole line, but not where.
+    if (!halt && b->ebenen->buendel() > 0) {
+        strahl u = r;
+        u.ab = -HUGE_VALF;
+        b->ebenen->fuer(
+            D,
+            [&](uint32_t k) {
+                const suchdaten::umrissbaum& t = b->ebenenbaeume[k];
+                if (t.eintragzahl > 0) lauf(ebene{t.gruppen, t.gruppenrand, t.eintraege}, u, keins);
+            },
+            halt);
+    }
+    // The objects whose boxes hold only the lines that can hit them, many those of node spheres
+    // (Margins, 3 and 11): every box met.
     if (b->umrisse.eintragzahl > 0 && !halt) {
         strahl u = r;
         u.z.pa += r.knotenpa;
         // A node's sphere may lie wholly behind S and still let the walk find the object ahead
         // (Margins, 11): the whole line.
         u.ab = -HUGE_VALF;
-        obj* const keins = nullptr;
         lauf(ebene{b->umrisse.gruppen, b->umrisse.gruppenrand, b->umrisse.eintraege}, u, keins);
     }
     // From an origin with a mask: nothing where the mask has no box, else the leaves listed

@@ -21,8 +21,17 @@ double winkelvon(double kos) { return std::acos(std::min(1.0, std::max(0.0, kos)
 // above 0 when the sum is a quarter turn or more.
 double kossumme(double ka, double sa, double kb, double sb) { return ka * kb - sa * sb; }
 
-// The axis's line as a cell of directions: the face of the cube it meets on the side of its
-// largest part, and a square of n x n on that face, near squares near in their order.
+// Interleaves the low ten bits of x, y and z.
+uint64_t morton(uint32_t x, uint32_t y, uint32_t z) {
+    uint64_t c = 0;
+    for (int b = 0; b < 10; b++)
+        c |= static_cast<uint64_t>((x >> b) & 1) << (3 * b) | static_cast<uint64_t>((y >> b) & 1) << (3 * b + 1) |
+             static_cast<uint64_t>((z >> b) & 1) << (3 * b + 2);
+    return c;
+}
+
+}  // namespace
+
 uint64_t richtungszelle(vector a, unsigned n) {
     const double v[3] = {a.x, a.y, a.z};
     int k = 0;
@@ -38,17 +47,6 @@ uint64_t richtungszelle(vector a, unsigned n) {
     for (int b = 0; b < 16; b++) z |= ((u >> b) & 1) << (2 * b) | ((w >> b) & 1) << (2 * b + 1);
     return static_cast<uint64_t>(k) << 32 | z;
 }
-
-// Interleaves the low ten bits of x, y and z.
-uint64_t morton(uint32_t x, uint32_t y, uint32_t z) {
-    uint64_t c = 0;
-    for (int b = 0; b < 10; b++)
-        c |= static_cast<uint64_t>((x >> b) & 1) << (3 * b) | static_cast<uint64_t>((y >> b) & 1) << (3 * b + 1) |
-             static_cast<uint64_t>((z >> b) & 1) << (3 * b + 2);
-    return c;
-}
-
-}  // namespace
 
 wachen::~wachen() {
     delete[] glieder;
@@ -78,7 +76,7 @@ void wachen::baue(const suchdaten::eintrag* e, uint32_t zahl) {
     knoten_ = new (std::nothrow) knoten[2 * (zahl / (GRUPPE - 1) + 10)];
     allocerror(glieder);
     allocerror(knoten_);
-    // Cylinders apart from cones; near directions together, and among the cones near apexes.
+    // Cylinders apart from cones; near directions together, and among them near places.
     float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF}, hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF};
     for (uint32_t i = 0; i < zahl; i++) {
         const cone* z = static_cast<const cone*>(e[i].o->geometrie);
@@ -87,6 +85,7 @@ void wachen::baue(const suchdaten::eintrag* e, uint32_t zahl) {
         w.achse = z->achse;
         w.spitze = z->punkta;
         w.f = z->kegel != 0 ? static_cast<float>(1 + double(z->rquadrat) / double(z->lquadrat)) : 0;
+        w.rq = z->kegel != 0 ? 0 : z->rquadrat;
         const float p[3] = {w.spitze.x, w.spitze.y, w.spitze.z};
         for (int k = 0; k < 3; k++)
             if (std::isfinite(p[k])) {
@@ -98,20 +97,22 @@ void wachen::baue(const suchdaten::eintrag* e, uint32_t zahl) {
     uint32_t zylinder = 0;
     for (uint32_t i = 0; i < zahl; i++) {
         const wache& w = glieder[i];
-        uint64_t schluessel;
-        if (w.f == 0) {
-            schluessel = richtungszelle(w.achse, 1024);
-            zylinder++;
-        } else {
-            const float p[3] = {w.spitze.x, w.spitze.y, w.spitze.z};
-            uint32_t q[3];
-            for (int k = 0; k < 3; k++) {
-                double t = hi[k] > lo[k] ? (double(p[k]) - lo[k]) / (double(hi[k]) - lo[k]) : 0;
-                if (!(t >= 0)) t = 0;
-                q[k] = static_cast<uint32_t>(std::min(1023.0, t * 1024));
-            }
-            schluessel = 1ull << 63 | richtungszelle(w.achse, 8) << 30 | morton(q[0], q[1], q[2]);
+        // Both kinds stop rays from inside them: near places together within a direction.
+        const float p[3] = {w.spitze.x, w.spitze.y, w.spitze.z};
+        uint32_t q[3];
+        for (int k = 0; k < 3; k++) {
+            double t = hi[k] > lo[k] ? (double(p[k]) - lo[k]) / (double(hi[k]) - lo[k]) : 0;
+            if (!(t >= 0)) t = 0;
+            q[k] = static_cast<uint32_t>(std::min(1023.0, t * 1024));
         }
+        // The kind in the top bit, the direction's face in the next two, its square (six bits)
+        // above the place's thirty.
+        const uint64_t r = richtungszelle(w.achse, 8);
+        uint64_t schluessel = (r >> 32) << 61 | (r & 63) << 30 | morton(q[0], q[1], q[2]);
+        if (w.f == 0)
+            zylinder++;
+        else
+            schluessel |= 1ull << 63;
         folge[i] = {schluessel, i};
     }
     std::sort(folge.begin(), folge.end());
@@ -224,19 +225,23 @@ void wachen::begrenze(knoten* k) const {
         g.sina = std::sin(alpha);
     }
     g.fmax = 0;
-    g.rho = g.betrag = 0;
+    g.rho = g.betrag = g.zuwachs = 0;
     g.a[0] = g.a[1] = g.a[2] = 0;
     g.cosab = -1;
     g.sinab = 0;
     g.kos[0] = g.kos[1] = -1;
     const bool kegel = glieder[erste].f != 0;
     double blo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, bhi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    double beta = 0;
+    double beta = 0, rmax = 0;
     bool innen = !endlich || g.cosa < 0;
-    for (uint32_t i = erste; i < ende && kegel; i++) {
+    for (uint32_t i = erste; i < ende; i++) {
         const wache& w = glieder[i];
         const double f = w.f;
-        if (!(f >= 1) || !std::isfinite(f)) {
+        if (!kegel) {
+            // A cylinder: no angle of its own, its radius instead.
+            if (!(w.rq >= 0) || !std::isfinite(w.rq)) innen = true;
+            rmax = std::max(rmax, std::sqrt(double(w.rq)));
+        } else if (!(f >= 1) || !std::isfinite(f)) {
             innen = true;
             g.fmax = HUGE_VAL;
         } else {
@@ -265,12 +270,18 @@ void wachen::begrenze(knoten* k) const {
             K = rest / g.fmax - KOSRAUM;
         if (K > 0 && K < 1) g.kos[j] = kossumme(g.cosa, g.sina, std::sqrt(K), std::sqrt(1 - K)) - 1e-9;
     }
-    if (!kegel || innen) return;
+    if (innen) return;
     for (int j = 0; j < 3; j++) g.a[j] = (blo[j] + bhi[j]) / 2;
     for (uint32_t i = erste; i < ende; i++) {
         const vector p = glieder[i].spitze;
         const double d[3] = {p.x - g.a[0], p.y - g.a[1], p.z - g.a[2]};
         g.rho = std::max(g.rho, std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]));
+    }
+    if (!kegel) {
+        // An origin that a guard stops lies within r (1 + 5e-6) + 2.45e-3 |L| of its axis, |L| at
+        // most |a - S| + rho, and that axis within rho of the line through a along it.
+        g.rho = rmax * (1 + 1e-5) + g.rho * (1 + 3e-3);
+        g.zuwachs = 3e-3;
     }
     g.betrag = std::sqrt(g.a[0] * g.a[0] + g.a[1] * g.a[1] + g.a[2] * g.a[2]);
     const double ab = alpha + beta;
@@ -321,7 +332,6 @@ bool wachen::offen(const knoten& g, const strahlwinkel& s) const {
         const double K = s.rest / g.fmax - KOSRAUM;
         if (!(K > 0) || kd >= kossumme(g.cosa, g.sina, std::sqrt(K), std::sqrt(1 - K)) - 1e-9) return true;
     }
-    if (g.fmax == 0) return false;
     if (s.innen != nullptr) {
         const uint32_t k = static_cast<uint32_t>(&g - knoten_);
         return (s.innen[k / 64] >> (k % 64) & 1) != 0;
@@ -330,15 +340,15 @@ bool wachen::offen(const knoten& g, const strahlwinkel& s) const {
 }
 
 bool wachen::ursprungoffen(const knoten& g, const strahlwinkel& s) const {
-    if (g.fmax == 0) return false;
     // The origin: within the angle of a solid of its apex's axis, seen from each apex; the
-    // apexes lie within rho of a, and float L within its rounding of apex - S besides. With
-    // d = |a - S| and delta = asin(rho / d), the line from S to a lies within alpha + beta +
-    // delta of c when cos of it is at most |v.c| / d.
+    // apexes lie within rho of a, and float L within its rounding of apex - S besides (a
+    // cylinder: within its radius of its axis, which lies within rho of a's line). With d =
+    // |a - S| and delta = asin(rho / d), the line from S to a lies within alpha + beta + delta
+    // of c when cos of it is at most |v.c| / d.
     if (g.cosab < 0) return true;
     const double v[3] = {g.a[0] - s.s[0], g.a[1] - s.s[1], g.a[2] - s.s[2]};
     const double d2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
-    const double rho = g.rho + 1e-6 * (g.betrag + g.rho + s.sbetrag) + 1e-30;
+    const double rho = g.rho + 1e-6 * (g.betrag + g.rho + s.sbetrag) + g.zuwachs * std::sqrt(d2) + 1e-30;
     if (!(d2 > rho * rho * (1 + 1e-9))) return true;
     // |v.c| >= cosab sqrt(d^2 - rho^2) - sinab rho, squared where the right side is positive.
     const double vc = std::fabs(v[0] * g.c[0] + v[1] * g.c[1] + v[2] * g.c[2]) + g.sinab * rho;

@@ -1,7 +1,6 @@
 // The guards of the clipped cylinders and double cones (Margins, 12 and 14, in suche_knoten.h):
 // their boxes hold the hits of most rays, but a ray nearly along a cylinder's axis, steeper than
-// a double cone's slope, or from inside a double cone's solid must test the object whatever its
-// box. The guards are kept in small groups with bounds on their axes' directions and their
+// a double cone's slope, or from inside the solid must test the object whatever its box. The guards are kept in small groups with bounds on their axes' directions and their
 // apexes, so that a ray passes a group none of whose guards stops it with one test, and the
 // per-ray cost follows the guards near its direction and origin, not all of them.
 #ifndef QUOLVE_RENDER_SUCHE_WACHE_H
@@ -13,15 +12,20 @@
 #include "geometry/vect.h"
 #include "render/suche_daten.h"
 
+// The line of a as a cell of directions: the face of the cube it meets on the side of its
+// largest part, and a square of n x n on that face, near squares near in their order.
+uint64_t richtungszelle(vector a, unsigned n);
+
 class wachen {
 public:
-    // One guard: a clipped cylinder (f 0) or double cone (f = 1 + its squared slope) of unit
-    // axis achse and apex spitze.
+    // One guard: a clipped cylinder (f 0, squared radius rq) or double cone (f = 1 + its squared
+    // slope) of unit axis achse and apex (a cylinder's base point) spitze.
     struct wache {
         suchdaten::eintrag e;
         vector achse;
         vector spitze;
         float f;
+        float rq;
     };
 
     wachen() = default;
@@ -42,7 +46,13 @@ public:
             // rounding
             const float grenze = static_cast<float>(dd - (suchdaten::WACHE + 2e-5 * dd));
             const float p = D.x * w.achse.x + D.y * w.achse.y + D.z * w.achse.z;
-            return p * p > grenze;
+            if (p * p > grenze) return true;
+            // The origin in the cylinder, as the test's c may see it: |L|^2 - (L.axis)^2 at most
+            // r^2 (1 + 1e-5) + 5e-6 |L|^2, L as the test forms it.
+            const vector L = w.spitze - S;
+            const float s = L.x * w.achse.x + L.y * w.achse.y + L.z * w.achse.z,
+                        ll = L.x * L.x + L.y * L.y + L.z * L.z;
+            return ll - s * s <= w.rq * 1.00001f + 5e-6f * ll;
         }
         const float d = static_cast<float>(dd);
         const float rest = d - static_cast<float>(suchdaten::WACHE);
@@ -84,22 +94,23 @@ public:
     }
 
 private:
-    static constexpr uint32_t GRUPPE = 16;  // children a node
-    static constexpr uint32_t STAPEL = GRUPPE * 9;
+    static constexpr uint32_t GRUPPE = 4;  // children a node
+    static constexpr uint32_t STAPEL = GRUPPE * 17;
     // A node over a run of guards of one kind: the line of their axes lies within angle alpha
     // of the unit direction c; a ray whose line lies further than kos[i] (as a cosine) from c
     // is stopped by none of them, for |D|^2 at least 1 (i 0) or 1e-2 (i 1). The cones' apexes
     // lie within rho of a (|a| betrag); their f at most fmax; the lines from an apex within
     // angle beta of its axis make its solid, and alpha + beta is given as cosab, sinab
-    // (cosab < 0: every origin may lie in one). All in double, with room for the guards' float
-    // rounding.
+    // (cosab < 0: every origin may lie in one). An origin that a cylinder's guard stops lies
+    // within rho + zuwachs |a - S| of the line through a along its axis (beta 0). All in
+    // double, with room for the guards' float rounding.
     struct knoten {
         double c[3];
         double kos[2];
         double cosa, sina;  // cosa < 0: no bound on the axes
         double fmax;        // 0: cylinders
         double a[3];
-        double rho, betrag;
+        double rho, betrag, zuwachs;
         double cosab, sinab;
         uint32_t erste, ende;          // guards
         uint32_t kinder, kinder_ende;  // nodes; none for a leaf
@@ -116,7 +127,7 @@ private:
         int klasse;         // 0: |D|^2 >= 1, 1: >= 1e-2, 2: below, 3: not finite or 0
         double zylcos, zylsin;  // class 2: the widest angle to an axis at which a cylinder's guard stops it
         double rest;            // (1 - WACHE / |D|^2), for the cones' angle
-        const uint64_t* innen;  // per node, whether S may lie in a cone of it; null: not known
+        const uint64_t* innen;  // per node, whether S may lie in a solid of it; null: not known
     };
     strahlwinkel winkel(vector S, vector D, double dd) const;
     bool offen(const knoten& k, const strahlwinkel& s) const;

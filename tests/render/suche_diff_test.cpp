@@ -26,6 +26,7 @@
 #include "geometry/tree.h"
 #include "render/lamp.h"
 #include "render/ray.h"
+#include "render/suche_ebenenwache.h"
 #include "render/suche.h"
 #include "render/suche_hilfe.h"
 #include "scene/world.h"
@@ -1244,6 +1245,19 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
              vector D = a + quer * q;
              return Strahl{X - weit * D, D};
          }},
+        {"a cylinder's guard of the origins inside it: clipped cylinders, lines from inside beyond the kept "
+         "stretch, whose crossing behind, mirrored ahead, lands in the stretch up to three radii off the axis",
+         zylinder(true),
+         [&](Zufall& r) {
+             cone* z = einzylinder(r);
+             vector a = z->achse, w = unit(cross(a, r.richtung()));
+             // the crossing behind on the surface, far before the stretch; its mirror in the
+             // stretch across the axis from it; the origin midway, inside
+             vector B = z->punkta - r.gleich(2, 5) * z->laenge * a + z->radius * w;
+             vector M = z->punkta + r.gleich(0.35f, 0.95f) * z->laenge * a - z->radius * r.gleich(1.2f, 2.8f) * w;
+             vector S = 0.5f * (B + M);
+             return Strahl{S, (M - S) * r.gleich(0.3f, 3)};
+         }},
         {"the box of a clipped double cone: cones along the world's axes, lines that touch or just enter "
          "their solid near the ends of the kept stretch, across the axis and along the slope",
          [](Zufall& r) {
@@ -1328,6 +1342,63 @@ TEST_F(Suchdiff, RaysWhereTheTestsRoundingReachesBeyondTheSurface) {
              vector quer = unit(cross(n, vector(0, 0, 1)));
              vector S = c - 20.0f * unit(vector(0, 0, 1) - n.z * n) + r.gleich(-1e-3f, 1e-3f) * quer;
              return Strahl{S, (c + r.gleich(-0.2f, 0.2f) * quer - S) * r.gleich(0.5f, 2)};
+         }},
+        {"the planes' guard and the room of a plane's hit: objects of every kind cut by a plane at any "
+         "slant, a wall before each, lines within a few times the guard's angle of the plane, from near "
+         "and far",
+         [](Zufall& r) {
+             std::string t;
+             for (int i = 0; i < 14; i++) {
+                 vector c(r.gleich(-6, 6), r.gleich(-6, 6), r.gleich(12, 30)), e = r.richtung();
+                 float s = r.gleich(0.5f, 2);
+                 switch (i % 7) {
+                 case 0: t += kugeltext(c, s); break;
+                 case 1: {
+                     vector e1 = r.richtung() * s, e2 = unit(cross(e1, r.richtung())) * s, e3 = unit(cross(e1, e2)) * s;
+                     t += blocktext(c - 0.5f * (e1 + e2 + e3), e1, e2, e3);
+                     break;
+                 }
+                 case 2: t += elipsoidtext(c, vector(s, 0.5f * s, 0.8f * s), r.richtung()); break;
+                 case 3: t += elipsoidtext(c, vector(s, s, s), vector(0, 0, 0)); break;
+                 case 4: t += torustext(c, 0.7f * s, 0.2f * s, r.richtung()); break;
+                 default: t += zylindertext(c - s * e, c + s * e, (i % 7 == 5 ? 0.4f : -0.6f) * s, -0.5f, 1, 3 * s);
+                 }
+                 // one more plane, tilted anyhow but not across the view
+                 vector n = r.richtung();
+                 n.z *= 0.6f;
+                 n = unit(n);
+                 vector q = c + r.gleich(-0.5f, 0.5f) * s * n;
+                 vector u = unit(cross(n, vector(0, 0, 1))) * 4.0f, v = cross(n, u);
+                 t += polygontext({q - u - v, q + u - v, q + u + v, q - u + v}, 'S');
+                 // the wall
+                 t += polygontext(vieleck(r, vector(c.x, c.y, c.z - s * r.gleich(2, 4)), 1.5f * s, 2, 4));
+             }
+             return t;
+         },
+         [&](Zufall& r) {
+             // A plane of a clipped object, a point of it near the object, and a line through
+             // that point as nearly towards +z as the plane allows, tilted out of it by a few
+             // times the guard's angle at most.
+             std::vector<obj*> ebenen, haupt;
+             for (obj* o : objekte)
+                 for (obj* p = o->partner; p != nullptr; p = p->partner)
+                     if (p->typ == 0 && p->rolle == 1) {
+                         ebenen.push_back(p);
+                         haupt.push_back(o);
+                     }
+             size_t k = r.zahl() % ebenen.size();
+             polygon* q = static_cast<polygon*>(ebenen[k]->geometrie);
+             vector lo, hi;
+             box(haupt[k], &lo, &hi);
+             vector n = q->normale, m = 0.5f * (lo + hi), w = unit(cross(n, r.richtung()));
+             vector X = m - dot(m - q->punkt[0], n) * n + r.gleich(-0.5f, 0.5f) * abs(hi - lo) * w;
+             vector u = unit(vector(0, 0, 1) - n.z * n);
+             u = unit(u + r.gleich(-0.3f, 0.3f) * cross(n, u));
+             static const float winkel[] = {0, 1e-6f, 1e-4f, 0.3f, 0.9f, 0.99f, 1.01f, 1.2f, 2, 5};
+             float f = winkel[r.zahl() % 10] * static_cast<float>(ebenenwache::FLACH);
+             vector D = unit(u + (r.ja(0.5f) ? f : -f) * n);
+             float weit = r.ja(0.5f) ? r.gleich(5, 40) : r.gleich(1e3f, 3e4f);
+             return Strahl{X - weit * D, D * r.gleich(0.3f, 3)};
          }},
     };
     for (const Fall& f : faelle)

@@ -50,9 +50,9 @@ struct Wuerfel {
     }
 };
 
-// Worked out from the geometry: a cylinder along y stops rays along its axis only; a double
-// cone of slope 1 along y (apex at the origin, radius 1 at y = 1) stops rays steeper than 45
-// degrees and every ray from inside its solid.
+// Worked out from the geometry: a cylinder of radius 0.5 along y stops rays along its axis and
+// every ray from inside it; a double cone of slope 1 along y (apex at the origin, radius 1 at
+// y = 1) stops rays steeper than 45 degrees and every ray from inside its solid.
 TEST(Wachen, StopRaysAlongTheAxisSteeperThanTheSlopeOrFromInside) {
     Wachen z;
     z.dazu(vector(10, 0, 0), vector(10, 1, 0), 0.5f);  // rang 0
@@ -72,6 +72,8 @@ TEST(Wachen, StopRaysAlongTheAxisSteeperThanTheSlopeOrFromInside) {
         {vector(0.2f, 3, 0.1f), vector(1, 0, 0), {1}, "across, from inside the upper nappe"},
         {vector(0.1f, -2, -0.3f), vector(0, 0, 1), {1}, "across, from inside the lower nappe"},
         {vector(3, 2, 0), vector(1, 0, 0), {}, "across, from outside beside the nappe"},
+        {vector(10.3f, 5, -0.3f), vector(0, 0, 1), {0}, "across, from inside the cylinder far up"},
+        {vector(10, -7, 0.52f), vector(1, 0, 0), {}, "across, from just outside the cylinder"},
         {vector(5, -3, 0), vector(0, 1e-3f, 0), {0, 1}, "a short D along the axes"},
         {vector(5, -3, 0), vector(1e-3f, 0, 0), {0, 1}, "a short D across: WACHE outweighs it"},
         {vector(5, -3, 0), vector(0, 0, 0), {0, 1}, "a D of no length"},
@@ -80,7 +82,7 @@ TEST(Wachen, StopRaysAlongTheAxisSteeperThanTheSlopeOrFromInside) {
 }
 
 // Many guards of both kinds, axes in bundles and at random, apexes spread out; rays of every
-// length from outside, from inside a cone and near an apex, from the same origin again and
+// length from outside, from inside a cone or cylinder and near an apex, from the same origin again and
 // again, along and near the axes and the slopes: the guards reported are exactly those whose own test stops the ray.
 TEST(Wachen, GroupsPassedByHoldNoGuardThatStopsTheRay) {
     for (unsigned saat = 1; saat <= 12; saat++) {
