@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/cone.h"
 #include "geometry/polygon.h"
+#include "geometry/seiten.h"
 
 tree* ptree = nullptr;
 unsigned long baumbauten = 0;
@@ -63,11 +65,9 @@ struct baumbau {
         for (obj* o = liste; o != nullptr; o = o->naechst) n++;
         if (n == 0) return;
         objekte = new (std::nothrow) obj*[n];
-        a = new (std::nothrow) glied[n];
-        b = new (std::nothrow) glied[n];
         allocerror(objekte);
-        allocerror(a);
-        allocerror(b);
+        a = felder(n);
+        b = felder(n);
         uint32_t nr = 0;
         for (obj* o = liste; o != nullptr; o = o->naechst, nr++) {
             objekte[nr] = o;
@@ -77,8 +77,18 @@ struct baumbau {
     }
     ~baumbau() {
         delete[] objekte;
-        delete[] a;
-        delete[] b;
+        ::operator delete[](a);
+        ::operator delete[](b);
+    }
+    // n fields, given large pages before they are first touched.
+    static glied* felder(size_t n) {
+        static_assert(std::is_trivially_destructible<glied>::value, "freed without destructors");
+        void* p = ::operator new[](n * sizeof(glied), std::nothrow);
+        allocerror(p);
+        grossseiten(p, n * sizeof(glied));
+        glied* g = static_cast<glied*>(p);
+        for (size_t i = 0; i < n; i++) new (g + i) glied;
+        return g;
     }
     baumbau(const baumbau&) = delete;
     baumbau& operator=(const baumbau&) = delete;

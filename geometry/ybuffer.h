@@ -16,6 +16,8 @@ extern const unsigned long long DREIECKBYTES;
 // appended last (null at first); it spares walking a long chain for every triangle.
 obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** schwanz,
                   const float* m, cover* c, char zeichen);
+// The next n triangle objects are made in a row: their records take one block (geometry/halde.h).
+void dreiecksvorrat(unsigned long long n);
 
 class ybuffer {
 public:

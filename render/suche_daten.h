@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "geometry/obj.h"
+#include "geometry/seiten.h"
 #include "geometry/tree.h"
 #include "render/suche_knoten.h"
 #include "render/suche_masken.h"
@@ -32,11 +33,13 @@
 class wachen;
 
 // n fields of T for a build (at least one), counted into *bytes; the program ends when they
-// cannot be had.
+// cannot be had. Fields without a constructor are untouched yet, so large ones can still take
+// large pages.
 template <class T>
 T* neuefelder(size_t n, size_t* bytes) {
     T* p = new (std::nothrow) T[n > 0 ? n : 1];
     allocerror(p);
+    grossseiten(p, sizeof(T) * (n > 0 ? n : 1));
     *bytes += sizeof(T) * (n > 0 ? n : 1);
     return p;
 }
