@@ -485,6 +485,7 @@ suchdaten::suchdaten(tree* w) {
                 umrissteile[umrisszahl++] = b;
             } else {
                 teile[eintragzahl++] = b;
+                mitkugeln = mitkugeln || o->typ == 1;
             }
         }
     immer = neuefelder<eintrag>(immerzahl, &bytes);

@@ -63,6 +63,7 @@ public:
     uint32_t gruppenzahl = 0;
     eintrag* eintraege = nullptr;
     uint32_t eintragzahl = 0;
+    bool mitkugeln = false;  // a sphere among them (only spheres' leaves draw cones in a mask)
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
     // Objects whose hit may lie nearer than their box (suche_knoten.h).

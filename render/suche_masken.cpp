@@ -157,9 +157,9 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
     bool erstmals = true;
     // Every leaf with its box grown by the origin's margin, and the cells of each face it may be
     // seen in: fn(group, place, face, columns, rows, cones, number of cones), the cones only
-    // with kegeln (they take a look at every object, which costs a cache miss apiece in a large
-    // scene); the large ones only to gross(group, place), and the cells of the others to
-    // flaeche(number of cells).
+    // with kegeln and where there are spheres (they take a look at every object, which costs a
+    // cache miss apiece in a large scene); the large ones only to gross(group, place), and the
+    // cells of the others to flaeche(number of cells).
     auto blaetterdurch = [&](auto fn, auto gross, auto flaeche, bool kegeln) {
         size_t lauf = 0;
         for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
@@ -200,7 +200,7 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
                 // directions reach; anything else its box's cells.
                 kegel k[8];
                 uint32_t kegelzahl = 0;
-                uint32_t erster = blatterster(gr.kind[j]), n = kegeln ? blattzahl(gr.kind[j]) : 0;
+                uint32_t erster = blatterster(gr.kind[j]), n = kegeln && mitkugeln ? blattzahl(gr.kind[j]) : 0;
                 for (uint32_t e = erster; e < erster + n; e++) {
                     const obj* o = eintraege[e].o;
                     const sphere* s = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;

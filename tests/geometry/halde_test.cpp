@@ -57,7 +57,8 @@ TEST(Halde, RecordsKeepTheirContentsAcrossBlocksAndAllBlocksGoBackInAnyOrder) {
     const size_t vorher = halde::bloecke();
     // Sizes of objects and polygons, odd ones, and one larger than any block made so far.
     std::vector<size_t> groessen;
-    for (int i = 0; i < 20000; i++) groessen.push_back(i % 3 == 0 ? sizeof(obj) : i % 3 == 1 ? sizeof(polygon) : 1 + i % 29);
+    for (int i = 0; i < 20000; i++)
+        groessen.push_back(i % 3 == 0 ? sizeof(obj) : i % 3 == 1 ? sizeof(polygon) : 1 + i % 29);
     groessen.push_back(size_t(3) << 20);
     groessen.push_back(24);
     for (int reihenfolge = 0; reihenfolge < 3; reihenfolge++) {
