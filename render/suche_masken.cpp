@@ -41,18 +41,13 @@ bool flecken(const double* lo, const double* hi, const double* S, double abstand
         double w0 = 0.5 * abstand;
         if (whi < w0) return false;
         wlo = std::max(wlo, w0);
-        umin = vmin = INFINITY;
-        umax = vmax = -INFINITY;
-        const double w[2] = {wlo, whi};
-        for (int e = 0; e < 8; e++) {
-            double x = ((e & 1) ? hi[a1] : lo[a1]) - S[a1];
-            double y = ((e & 2) ? hi[a2] : lo[a2]) - S[a2];
-            double t = w[e >> 2];
-            umin = std::min(umin, x / t);
-            umax = std::max(umax, x / t);
-            vmin = std::min(vmin, y / t);
-            vmax = std::max(vmax, y / t);
-        }
+        // Over the box's corners: with t > 0, x / t grows with x (rounding too), so the least
+        // lies on the low side and the greatest on the high side, at one of the two depths.
+        const double xl = lo[a1] - S[a1], xh = hi[a1] - S[a1], yl = lo[a2] - S[a2], yh = hi[a2] - S[a2];
+        umin = std::min(xl / wlo, xl / whi);
+        umax = std::max(xh / wlo, xh / whi);
+        vmin = std::min(yl / wlo, yl / whi);
+        vmax = std::max(yh / wlo, yh / whi);
     }
     if (umin > 1 || vmin > 1 || umax < -1 || vmax < -1) return false;
     double halb = 0.5 * seite;
@@ -144,8 +139,10 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
     // A leaf whose cells span more than half a face is one of the large ones.
     const uint64_t grossflaeche = uint64_t(seite) * seite / 2;
     // The cells of each leaf on the faces it may be seen in, worked out by the first pass over
-    // the leaves and read by the others: per leaf a word with a bit per such face, then per
-    // face its first and last column and row (seite is at most 1024).
+    // the leaves and read by the others: per leaf a word with a bit per such face (bits 0 to 5),
+    // their number (from bit 8) and whether it is one of the large ones (GROSS), then per face
+    // its first and last column and row (seite is at most 1024).
+    const unsigned GROSS = 1u << 15;
     std::vector<uint16_t> flecke;
     {
         size_t blattzahl = 0;
@@ -158,8 +155,8 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
     // Every leaf with its box grown by the origin's margin, and the cells of each face it may be
     // seen in: fn(group, place, face, columns, rows, cones, number of cones), the cones only
     // with kegeln and where there are spheres (they take a look at every object, which costs a
-    // cache miss apiece in a large scene); the large ones only to gross(group, place), and the
-    // cells of the others to flaeche(number of cells).
+    // cache miss apiece in a large scene); the large ones only to gross(group, place), and, on
+    // the first pass, the cells of the others to flaeche(number of cells).
     auto blaetterdurch = [&](auto fn, auto gross, auto flaeche, bool kegeln) {
         size_t lauf = 0;
         for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
@@ -176,26 +173,32 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
                     const double abstand = boxabstand(lo, hi, so);
                     const size_t kopf = flecke.size();
                     flecke.push_back(0);
+                    unsigned kennung = 0;
+                    uint64_t zellen = 0;
                     for (int f = 0; f < 6; f++) {
+                        // Lying less than half its distance ahead along the face's axis, the box
+                        // is off the face (flecken's first test, spared its call for most faces).
+                        const int m = f / 2;
+                        if (abstand > 0 && (f % 2 ? so[m] - lo[m] : hi[m] - so[m]) < 0.5 * abstand) continue;
                         uint32_t sp[2], ze[2];
-                        if (!flecken(lo, hi, so, abstand, f / 2, f % 2 ? -1.0 : 1.0, seite, sp, ze)) continue;
-                        flecke[kopf] = static_cast<uint16_t>(flecke[kopf] | 1u << f);
+                        if (!flecken(lo, hi, so, abstand, m, f % 2 ? -1.0 : 1.0, seite, sp, ze)) continue;
+                        kennung += (1u << f) + (1u << 8);
+                        zellen += uint64_t(sp[1] - sp[0] + 1) * (ze[1] - ze[0] + 1);
                         const uint16_t w[4] = {static_cast<uint16_t>(sp[0]), static_cast<uint16_t>(sp[1]),
                                                static_cast<uint16_t>(ze[0]), static_cast<uint16_t>(ze[1])};
                         flecke.insert(flecke.end(), w, w + 4);
                     }
+                    if (zellen > grossflaeche) kennung |= GROSS;
+                    flecke[kopf] = static_cast<uint16_t>(kennung);
+                    if (kennung & GROSS)
+                        gross(g, j);
+                    else
+                        flaeche(zellen);
                 }
                 const unsigned seiten = flecke[lauf];
                 const uint16_t* fl = &flecke[lauf + 1];
-                lauf += 1 + 4 * static_cast<size_t>(__builtin_popcount(seiten));
-                uint64_t zellen = 0;
-                for (unsigned k = 0; k < static_cast<unsigned>(__builtin_popcount(seiten)); k++)
-                    zellen += uint64_t(fl[4 * k + 1] - fl[4 * k] + 1) * (fl[4 * k + 3] - fl[4 * k + 2] + 1);
-                if (zellen > grossflaeche) {
-                    gross(g, j);
-                    continue;
-                }
-                flaeche(zellen);
+                lauf += 1 + 4 * static_cast<size_t>(seiten >> 8 & 7u);
+                if (seiten & GROSS) continue;
                 // A leaf of spheres seen from outside covers only the cells that its cones of
                 // directions reach; anything else its box's cells.
                 kegel k[8];
