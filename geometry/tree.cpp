@@ -21,23 +21,6 @@ static bool objektbox(obj* o, vector* bmin, vector* bmax, vector lo, vector hi) 
     return o->geometrie->testgrobj(bmin, bmax, lo, hi);
 }
 
-unsigned long listenbox(obj* liste, vector lo, vector hi, vector* bmin, vector* bmax) {
-    unsigned long n = 0;
-    if (liste != nullptr) objektbox(liste, bmin, bmax, lo, hi);
-    for (obj* o = liste; o != nullptr; o = o->naechst) {
-        n++;
-        vector b1, b2;
-        objektbox(o, &b1, &b2, lo, hi);
-        if (b1.x < bmin->x) bmin->x = b1.x;
-        if (b1.y < bmin->y) bmin->y = b1.y;
-        if (b1.z < bmin->z) bmin->z = b1.z;
-        if (b2.x > bmax->x) bmax->x = b2.x;
-        if (b2.y > bmax->y) bmax->y = b2.y;
-        if (b2.z > bmax->z) bmax->z = b2.z;
-    }
-    return n;
-}
-
 // The build decides with each object's box worked out once instead of asking its primitive
 // for every octant at every level; what it gives is the node of the constructor's steps, object
 // for object and in the same order.
