@@ -95,6 +95,7 @@ void bezier::create_polygon(cover* c) {
         }
         v += dv;
     }
+    if (nu > 1 && nv > 1) dreiecksvorrat(2ull * (nu - 1) * (nv - 1));
     vector n0 = kontrollnetz[0][0], n30 = kontrollnetz[3][0], n33 = kontrollnetz[3][3];
     for (size_t iv = 0; iv + 1 < nv; iv++) {
         for (size_t iu = 0; iu + 1 < nu; iu++) {

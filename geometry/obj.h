@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "geometry/halde.h"
 #include "geometry/turbo.h"
 #include "geometry/vect.h"
 
@@ -82,7 +83,8 @@ public:
 };
 
 // One scene object: material, own colour, primitive, cover and partner chain.
-class obj {
+// Allocated through halde: a mesh makes one per triangle.
+class obj : public haldensatz {
 public:
     float lokal;
     float reflexion;

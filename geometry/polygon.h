@@ -11,7 +11,8 @@ class patch;
 // Length of x - y, with squared lengths up to 0.00001 counted as 0.
 float dist(vector x, vector y);
 
-class polygon : public grobj {
+// Allocated through halde: a mesh makes one per triangle.
+class polygon : public grobj, public haldensatz {
 public:
     uint8_t ebene = 0;   // 1: the whole, unbounded plane
     uint8_t anzahl = 0;  // 3 or 4 vertices

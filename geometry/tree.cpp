@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/cone.h"
 #include "geometry/polygon.h"
+#include "geometry/seiten.h"
 
 tree* ptree = nullptr;
 unsigned long baumbauten = 0;
@@ -17,23 +19,6 @@ static bool objektbox(obj* o, vector* bmin, vector* bmax, vector lo, vector hi) 
     if (o->typ == 9)
         return static_cast<cone*>(o->geometrie)->testobjekt(o->partner, bmin, bmax, lo, hi);
     return o->geometrie->testgrobj(bmin, bmax, lo, hi);
-}
-
-unsigned long listenbox(obj* liste, vector lo, vector hi, vector* bmin, vector* bmax) {
-    unsigned long n = 0;
-    if (liste != nullptr) objektbox(liste, bmin, bmax, lo, hi);
-    for (obj* o = liste; o != nullptr; o = o->naechst) {
-        n++;
-        vector b1, b2;
-        objektbox(o, &b1, &b2, lo, hi);
-        if (b1.x < bmin->x) bmin->x = b1.x;
-        if (b1.y < bmin->y) bmin->y = b1.y;
-        if (b1.z < bmin->z) bmin->z = b1.z;
-        if (b2.x > bmax->x) bmax->x = b2.x;
-        if (b2.y > bmax->y) bmax->y = b2.y;
-        if (b2.z > bmax->z) bmax->z = b2.z;
-    }
-    return n;
 }
 
 // The build decides with each object's box worked out once instead of asking its primitive
@@ -63,11 +48,9 @@ struct baumbau {
         for (obj* o = liste; o != nullptr; o = o->naechst) n++;
         if (n == 0) return;
         objekte = new (std::nothrow) obj*[n];
-        a = new (std::nothrow) glied[n];
-        b = new (std::nothrow) glied[n];
         allocerror(objekte);
-        allocerror(a);
-        allocerror(b);
+        a = felder(n);
+        b = felder(n);
         uint32_t nr = 0;
         for (obj* o = liste; o != nullptr; o = o->naechst, nr++) {
             objekte[nr] = o;
@@ -77,8 +60,18 @@ struct baumbau {
     }
     ~baumbau() {
         delete[] objekte;
-        delete[] a;
-        delete[] b;
+        ::operator delete[](a);
+        ::operator delete[](b);
+    }
+    // n fields, given large pages before they are first touched.
+    static glied* felder(size_t n) {
+        static_assert(std::is_trivially_destructible<glied>::value, "freed without destructors");
+        void* p = ::operator new[](n * sizeof(glied), std::nothrow);
+        allocerror(p);
+        grossseiten(p, n * sizeof(glied));
+        glied* g = static_cast<glied*>(p);
+        for (size_t i = 0; i < n; i++) new (g + i) glied;
+        return g;
     }
     baumbau(const baumbau&) = delete;
     baumbau& operator=(const baumbau&) = delete;

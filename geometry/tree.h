@@ -53,8 +53,4 @@ extern tree* ptree;
 // from it that a root at the same address may be another tree.
 extern unsigned long baumbauten;
 
-// Box around the boxes of every object of the list (testgrobj against lo, hi); answers their
-// number. bmin and bmax stay as they are for an empty list.
-unsigned long listenbox(obj* liste, vector lo, vector hi, vector* bmin, vector* bmax);
-
 #endif

@@ -36,6 +36,12 @@ obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** s
     return o;
 }
 
+void dreiecksvorrat(unsigned long long n) {
+    const unsigned long long satz = halde::platz(sizeof(obj)) + halde::platz(sizeof(polygon));
+    // The memory check has passed for them before (speicherpruefen), so the product fits.
+    halde::vorrat(static_cast<size_t>(n * satz));
+}
+
 ybuffer::ybuffer(float* e, unsigned short nx_, unsigned short ny_, obj** liste_,
                  obj** letzteshaupt_, obj** letztespartner_, cover* oberflaeche_, float m1,
                  float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9,
@@ -62,6 +68,7 @@ obj* ybuffer::genobj() {
 
 void ybuffer::maketri() {
     if (nx < 2 || ny < 2) return;
+    dreiecksvorrat(2ull * (nx - 1) * (ny - 1));
     vector e1 = ecken[1] - ecken[0];
     vector e2 = ecken[3] - ecken[0];
     float sx = abs(e1) / (nx - 1);

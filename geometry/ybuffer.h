@@ -5,8 +5,9 @@
 #include "geometry/obj.h"
 #include "geometry/vect.h"
 
-// What one triangle object costs at most: the object and its polygon as the allocator hands them
-// out, and its share of the octree and the search index.
+// What one triangle object costs at most: the object and its polygon as the allocator's small
+// blocks would hold them (their records in halde take no more), and its share of the octree and
+// the search index.
 extern const unsigned long long DREIECKBYTES;
 
 // Creates one triangle object of the material m (eleven values) and links it into the scene as a
@@ -16,6 +17,8 @@ extern const unsigned long long DREIECKBYTES;
 // appended last (null at first); it spares walking a long chain for every triangle.
 obj* neuesdreieck(obj** liste, obj** letzteshaupt, obj** letztespartner, obj** schwanz,
                   const float* m, cover* c, char zeichen);
+// The next n triangle objects are made in a row: their records take one block (geometry/halde.h).
+void dreiecksvorrat(unsigned long long n);
 
 class ybuffer {
 public:

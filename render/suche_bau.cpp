@@ -40,25 +40,16 @@ struct bauspeicher {
     void merke() { spitze = std::max(spitze, *bleibt + geht); }
 };
 
-// Hierarchy over t[0..n): nodes into a new array (root 0), t reordered to the leaves' order;
-// their number into *zahl.
-suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m, uint32_t* zahl) {
+// Hierarchy over t[0..n): nodes into a new array (root 0) of *bytes, counted as going at the
+// end of the build, t reordered to the leaves' order; their number into *zahl.
+suchdaten::knoten* hierarchie(bauteil* t, uint32_t n, bauspeicher* m, uint32_t* zahl, size_t* bytes) {
     size_t gross = n > 0 ? 2 * size_t(n) - 1 : 1;
+    size_t vorher = m->geht;
     suchdaten::knoten* k = neuefelder<suchdaten::knoten>(gross, &m->geht);
-    uint32_t frei = teilen(k, t, n);
-    *zahl = frei;
-    if (frei == gross) {
-        *m->bleibt += sizeof(suchdaten::knoten) * gross;
-        m->geht -= sizeof(suchdaten::knoten) * gross;
-        return k;
-    }
-    // Kept at the size it took.
-    suchdaten::knoten* fertig = neuefelder<suchdaten::knoten>(frei, m->bleibt);
+    *bytes = m->geht - vorher;
     m->merke();
-    std::copy(k, k + frei, fertig);
-    delete[] k;
-    m->geht -= sizeof(suchdaten::knoten) * gross;
-    return fertig;
+    *zahl = teilen(k, t, n);
+    return k;
 }
 
 // Per node of the binary hierarchy k (zahl nodes, children behind their parent), its leaves,
@@ -162,10 +153,9 @@ void nummeriere(tree* t, tree** liste, uint32_t* k) {
 void baueebene(bauteil* t, uint32_t n, const suchdaten::eintrag* alle, suchdaten::gruppe** gruppen,
           suchdaten::rand** gruppenrand, uint32_t* gruppenzahl, suchdaten::eintrag** eintraege,
           bauspeicher* m) {
-    size_t vorher = *m->bleibt;
     uint32_t knotenzahl = 0;
-    suchdaten::knoten* objknoten = hierarchie(t, n, m, &knotenzahl);
-    size_t binaer = *m->bleibt - vorher;
+    size_t binaer = 0;
+    suchdaten::knoten* objknoten = hierarchie(t, n, m, &knotenzahl, &binaer);
     *eintraege = neuefelder<suchdaten::eintrag>(n, m->bleibt);
     m->merke();
     for (uint32_t i = 0; i < n; i++) (*eintraege)[i] = alle[t[i].nr];
@@ -181,7 +171,7 @@ void baueebene(bauteil* t, uint32_t n, const suchdaten::eintrag* alle, suchdaten
         m->geht -= knotenzahl;
     }
     delete[] objknoten;
-    *m->bleibt -= binaer;
+    m->geht -= binaer;
 }
 
 uint32_t knotenzaehlen(const tree* t) {
@@ -627,6 +617,7 @@ suchdaten::suchdaten(tree* w) {
                 }
             } else {
                 teile[eintragzahl++] = b;
+                mitkugeln = mitkugeln || o->typ == 1;
             }
         }
     immer = neuefelder<eintrag>(immerzahl, &bytes);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "geometry/obj.h"
+#include "geometry/seiten.h"
 #include "geometry/tree.h"
 #include "render/suche_knoten.h"
 #include "render/suche_masken.h"
@@ -34,11 +35,13 @@ class wachen;
 class ebenenwache;
 
 // n fields of T for a build (at least one), counted into *bytes; the program ends when they
-// cannot be had.
+// cannot be had. Fields without a constructor are untouched yet, so large ones can still take
+// large pages.
 template <class T>
 T* neuefelder(size_t n, size_t* bytes) {
     T* p = new (std::nothrow) T[n > 0 ? n : 1];
     allocerror(p);
+    grossseiten(p, sizeof(T) * (n > 0 ? n : 1));
     *bytes += sizeof(T) * (n > 0 ? n : 1);
     return p;
 }
@@ -62,6 +65,7 @@ public:
     uint32_t gruppenzahl = 0;
     eintrag* eintraege = nullptr;
     uint32_t eintragzahl = 0;
+    bool mitkugeln = false;  // a sphere among them (only spheres' leaves draw cones in a mask)
     eintrag* immer = nullptr;
     uint32_t immerzahl = 0;
     // Objects whose box holds the lines that can hit them, not the hits (suche_knoten.h).

@@ -41,18 +41,13 @@ bool flecken(const double* lo, const double* hi, const double* S, double abstand
         double w0 = 0.5 * abstand;
         if (whi < w0) return false;
         wlo = std::max(wlo, w0);
-        umin = vmin = INFINITY;
-        umax = vmax = -INFINITY;
-        const double w[2] = {wlo, whi};
-        for (int e = 0; e < 8; e++) {
-            double x = ((e & 1) ? hi[a1] : lo[a1]) - S[a1];
-            double y = ((e & 2) ? hi[a2] : lo[a2]) - S[a2];
-            double t = w[e >> 2];
-            umin = std::min(umin, x / t);
-            umax = std::max(umax, x / t);
-            vmin = std::min(vmin, y / t);
-            vmax = std::max(vmax, y / t);
-        }
+        // Over the box's corners: with t > 0, x / t grows with x (rounding too), so the least
+        // lies on the low side and the greatest on the high side, at one of the two depths.
+        const double xl = lo[a1] - S[a1], xh = hi[a1] - S[a1], yl = lo[a2] - S[a2], yh = hi[a2] - S[a2];
+        umin = std::min(xl / wlo, xl / whi);
+        umax = std::max(xh / wlo, xh / whi);
+        vmin = std::min(yl / wlo, yl / whi);
+        vmax = std::max(yh / wlo, yh / whi);
     }
     if (umin > 1 || vmin > 1 || umax < -1 || vmax < -1) return false;
     double halb = 0.5 * seite;
@@ -143,52 +138,72 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
     const double beta = std::sqrt(2.0) / seite, sb = std::sin(beta), cb = std::cos(beta);
     // A leaf whose cells span more than half a face is one of the large ones.
     const uint64_t grossflaeche = uint64_t(seite) * seite / 2;
-    // The cells of each leaf on each face, worked out by the first pass over the leaves and
-    // read by the others.
-    struct fleck {
-        uint32_t sp[2], ze[2];
-        bool da;
-    };
-    std::vector<fleck> flecke;
+    // The cells of each leaf on the faces it may be seen in, worked out by the first pass over
+    // the leaves and read by the others: per leaf a word with a bit per such face (bits 0 to 5),
+    // their number (from bit 8) and whether it is one of the large ones (GROSS), then per face
+    // its first and last column and row (seite is at most 1024).
+    const unsigned GROSS = 1u << 15;
+    std::vector<uint16_t> flecke;
+    {
+        size_t blattzahl = 0;
+        for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++)
+            for (uint32_t j = 0; j < B; j++) blattzahl += istblatt(gruppen[g].kind[j]);
+        // Most leaves are seen in one or two faces.
+        flecke.reserve(blattzahl * 9);
+    }
     bool erstmals = true;
     // Every leaf with its box grown by the origin's margin, and the cells of each face it may be
-    // seen in: fn(group, place, face, columns, rows, cones, number of cones); the large ones
-    // only to gross(group, place), and the cells of the others to flaeche(number of cells).
-    auto blaetterdurch = [&](auto fn, auto gross, auto flaeche) {
+    // seen in: fn(group, place, face, columns, rows, cones, number of cones), the cones only
+    // with kegeln and where there are spheres (they take a look at every object, which costs a
+    // cache miss apiece in a large scene); the large ones only to gross(group, place), and, on
+    // the first pass, the cells of the others to flaeche(number of cells).
+    auto blaetterdurch = [&](auto fn, auto gross, auto flaeche, bool kegeln) {
         size_t lauf = 0;
         for (uint32_t g = 0; gruppen != nullptr && g < gruppenzahl; g++) {
             const gruppe& gr = gruppen[g];
             float p = zu.um(gruppenrand[g]);
             for (uint32_t j = 0; j < B; j++) {
                 if (!istblatt(gr.kind[j])) continue;
-                double lo[3], hi[3];
-                for (int a = 0; a < 3; a++) {
-                    lo[a] = static_cast<double>(gr.lo[a][j]) - p;
-                    hi[a] = static_cast<double>(gr.hi[a][j]) + p;
-                }
                 if (erstmals) {
-                    const double abstand = boxabstand(lo, hi, so);
-                    for (int f = 0; f < 6; f++) {
-                        fleck x;
-                        x.da = flecken(lo, hi, so, abstand, f / 2, f % 2 ? -1.0 : 1.0, seite, x.sp, x.ze);
-                        flecke.push_back(x);
+                    double lo[3], hi[3];
+                    for (int a = 0; a < 3; a++) {
+                        lo[a] = static_cast<double>(gr.lo[a][j]) - p;
+                        hi[a] = static_cast<double>(gr.hi[a][j]) + p;
                     }
+                    const double abstand = boxabstand(lo, hi, so);
+                    const size_t kopf = flecke.size();
+                    flecke.push_back(0);
+                    unsigned kennung = 0;
+                    uint64_t zellen = 0;
+                    for (int f = 0; f < 6; f++) {
+                        // Lying less than half its distance ahead along the face's axis, the box
+                        // is off the face (flecken's first test, spared its call for most faces).
+                        const int m = f / 2;
+                        if (abstand > 0 && (f % 2 ? so[m] - lo[m] : hi[m] - so[m]) < 0.5 * abstand) continue;
+                        uint32_t sp[2], ze[2];
+                        if (!flecken(lo, hi, so, abstand, m, f % 2 ? -1.0 : 1.0, seite, sp, ze)) continue;
+                        kennung += (1u << f) + (1u << 8);
+                        zellen += uint64_t(sp[1] - sp[0] + 1) * (ze[1] - ze[0] + 1);
+                        const uint16_t w[4] = {static_cast<uint16_t>(sp[0]), static_cast<uint16_t>(sp[1]),
+                                               static_cast<uint16_t>(ze[0]), static_cast<uint16_t>(ze[1])};
+                        flecke.insert(flecke.end(), w, w + 4);
+                    }
+                    if (zellen > grossflaeche) kennung |= GROSS;
+                    flecke[kopf] = static_cast<uint16_t>(kennung);
+                    if (kennung & GROSS)
+                        gross(g, j);
+                    else
+                        flaeche(zellen);
                 }
-                const fleck* fl = &flecke[lauf];
-                lauf += 6;
-                uint64_t zellen = 0;
-                for (int f = 0; f < 6; f++)
-                    if (fl[f].da) zellen += uint64_t(fl[f].sp[1] - fl[f].sp[0] + 1) * (fl[f].ze[1] - fl[f].ze[0] + 1);
-                if (zellen > grossflaeche) {
-                    gross(g, j);
-                    continue;
-                }
-                flaeche(zellen);
+                const unsigned seiten = flecke[lauf];
+                const uint16_t* fl = &flecke[lauf + 1];
+                lauf += 1 + 4 * static_cast<size_t>(seiten >> 8 & 7u);
+                if (seiten & GROSS) continue;
                 // A leaf of spheres seen from outside covers only the cells that its cones of
                 // directions reach; anything else its box's cells.
                 kegel k[8];
                 uint32_t kegelzahl = 0;
-                uint32_t erster = blatterster(gr.kind[j]), n = blattzahl(gr.kind[j]);
+                uint32_t erster = blatterster(gr.kind[j]), n = kegeln && mitkugeln ? blattzahl(gr.kind[j]) : 0;
                 for (uint32_t e = erster; e < erster + n; e++) {
                     const obj* o = eintraege[e].o;
                     const sphere* s = o->typ == 1 ? static_cast<const sphere*>(o->geometrie) : nullptr;
@@ -198,8 +213,12 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
                     }
                     kegelzahl++;
                 }
-                for (int f = 0; f < 6; f++)
-                    if (fl[f].da) fn(g, j, f, fl[f].sp, fl[f].ze, k, kegelzahl);
+                for (int f = 0, i = 0; f < 6; f++) {
+                    if (!(seiten >> f & 1u)) continue;
+                    const uint32_t sp[2] = {fl[4 * i], fl[4 * i + 1]}, ze[2] = {fl[4 * i + 2], fl[4 * i + 3]};
+                    i++;
+                    fn(g, j, f, sp, ze, k, kegelzahl);
+                }
             }
         }
     };
@@ -217,9 +236,9 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
                       else
                           zuviel = true;
                   },
-                  [&](uint64_t n) { zellen += n; });
+                  [&](uint64_t n) { zellen += n; }, false);
     erstmals = false;
-    spitze = std::max(spitze, bytes + flecke.capacity() * sizeof(fleck));
+    spitze = std::max(spitze, bytes + flecke.capacity() * sizeof(uint16_t));
     if (zuviel || zellen > 64 * static_cast<uint64_t>(eintragzahl) + 6 * static_cast<uint64_t>(seite) * seite) {
         m->grossezahl = 0;
         return false;
@@ -255,7 +274,7 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
                 i = ende + 1;
             }
         }
-    }, nichts, nichts);
+    }, nichts, nichts, true);
     // The leaves per coarse cell, counted, then placed; left out when they would hold more than a
     // few entries per object.
     const uint32_t gs = seite / maske::GROB;
@@ -280,7 +299,7 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
             anfang[c]++;
             summe++;
         });
-    }, nichts, nichts);
+    }, nichts, nichts, false);
     const size_t listenbytes = summe * sizeof(maske::listenblatt);
     maske::listenblatt* liste = summe <= hoechstens && raum(herkunft, listenbytes, gewaltsam, true)
                                     ? new (std::nothrow) maske::listenblatt[summe > 0 ? summe : 1]
@@ -301,7 +320,7 @@ bool suchdaten::maskebauen(ort* herkunft, vector S, bool gewaltsam, uint64_t* pr
     blaetterdurch([&](uint32_t g, uint32_t j, int f, const uint32_t* sp, const uint32_t* ze, const kegel*,
                       uint32_t) {
         rechteck(f, sp, ze, [&](uint64_t c) { liste[--anfang[c]].ort = blattort(g, j); });
-    }, nichts, nichts);
+    }, nichts, nichts, false);
     // Each list nearest first, by the distance from S to the leaf's grown box, so that a search
     // can stop at the first leaf beyond its best hit.
     // A hit in the box is no nearer than the box (Margins, 5).

@@ -749,11 +749,13 @@ void world::leseszene(char* wort) {
 }
 
 void world::gentree() {
-    vector lo, hi;
-    const vector null(0, 0, 0);
-    unsigned long anzahl = listenbox(objekte, null, null, &lo, &hi);
+    unsigned long anzahl = 0;
+    for (const obj* o = objekte; o != nullptr; o = o->naechst) anzahl++;
     printf("Anzahl der Objekte = %lu\n", anzahl);
-    ptree = new (std::nothrow) tree(lo, hi, objekte);
+    // The root measures the box around its objects itself; the box offered stays only for a
+    // scene without objects, where the box around them is the point 0.
+    const vector null(0, 0, 0);
+    ptree = new (std::nothrow) tree(null, null, objekte);
     allocerror(ptree);
     unsigned long k = 1;
     ptree->print(&k);

@@ -36,6 +36,30 @@ bool frage(obj* o, vector lo, vector hi) {
     return o->geometrie->testgrobj(&b1, &b2, lo, hi);
 }
 
+// Box around the boxes of every object of the list (as frage sees them); answers their number.
+// bmin and bmax stay as they are for an empty list.
+unsigned long listenbox(obj* liste, vector lo, vector hi, vector* bmin, vector* bmax) {
+    unsigned long n = 0;
+    for (obj* o = liste; o != nullptr; o = o->naechst, n++) {
+        vector b1, b2;
+        if (o->typ == 9)
+            static_cast<cone*>(o->geometrie)->testobjekt(o->partner, &b1, &b2, lo, hi);
+        else
+            o->geometrie->testgrobj(&b1, &b2, lo, hi);
+        if (n == 0) {
+            *bmin = b1;
+            *bmax = b2;
+        }
+        if (b1.x < bmin->x) bmin->x = b1.x;
+        if (b1.y < bmin->y) bmin->y = b1.y;
+        if (b1.z < bmin->z) bmin->z = b1.z;
+        if (b2.x > bmax->x) bmax->x = b2.x;
+        if (b2.y > bmax->y) bmax->y = b2.y;
+        if (b2.z > bmax->z) bmax->z = b2.z;
+    }
+    return n;
+}
+
 void oktant(vector min, vector max, int i, vector* lo, vector* hi) {
     vector m = (min + max) * 0.5f;
     bool hx = i == 1 || i == 2 || i == 5 || i == 6, hy = i >= 4, hz = i == 2 || i == 3 || i == 6 || i == 7;
