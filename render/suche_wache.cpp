@@ -152,8 +152,18 @@ const uint64_t* wachen::innenvon(vector S) {
     strahlwinkel s = winkel(S, vector(0, 0, 1), 1);
     s.innen = nullptr;
     std::fill(alt->bits, alt->bits + (knotenzahl + 63) / 64, 0);
-    for (uint32_t k = 0; k < knotenzahl; k++)
-        if (ursprungoffen(knoten_[k], s)) alt->bits[k / 64] |= uint64_t(1) << (k % 64);
+    auto bit = [&](uint32_t k) { return (alt->bits[k / 64] >> (k % 64) & 1) != 0; };
+    // Children come before their parent: a node whose children's guards can none of them hold
+    // S holds it in none of its own, whatever its looser bound says.
+    for (uint32_t k = 0; k < knotenzahl; k++) {
+        const knoten& g = knoten_[k];
+        bool offen = ursprungoffen(g, s);
+        if (offen && g.kinder_ende > g.kinder) {
+            offen = false;
+            for (uint32_t c = g.kinder; c < g.kinder_ende && !offen; c++) offen = bit(c);
+        }
+        if (offen) alt->bits[k / 64] |= uint64_t(1) << (k % 64);
+    }
     alt->S = S;
     alt->da = true;
     alt->zuletzt = ++uhr;
