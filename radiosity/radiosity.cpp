@@ -394,10 +394,13 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
         if (sender != nullptr && sender->mitte != nullptr)
             absender = {*sender->mitte, sender->normale, ausdehnung(sender)};
         const std::vector<blattzeile>& zeilen = folge.fuer(node);
+        buendel.loese();
+        buendelende = 0;
         for (size_t i = 0; i < zeilen.size(); i++) {
             const blattzeile& z = zeilen[i];
             abbruchpunkt();
             if (!z.mitmitte) continue;
+            if (i >= buendelende) fassebuendel(zeilen, i, p);
             sicht s;
             if (!sieht(z.o, z.t, z.kern, z.ebene, z.ecken, p, n, winkel, &s)) continue;
             s.weite = z.weite;
@@ -406,12 +409,26 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
             aufnehmen(s, &z, sender, p, n, winkel, 0);
             if (netzstand() != vorher) folge.geteilt(i, netzstand() - vorher);
         }
+        buendel.loese();
         return;
     }
     for (obj* o = node->objekte; o != nullptr; o = o->naechst)
         for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
             scan_patchtree(o, l->baum, sender, p, n, winkel);
     for (tree* k : node->kinder) durchlaufe(k, p, n, winkel, sender);
+}
+
+// A run: up to BUENDEL rows of one object, near each other as the meshes' trees keep them.
+void radios::fassebuendel(const std::vector<blattzeile>& zeilen, size_t i, vector p) {
+    const size_t BUENDEL = 32;
+    obj* o = zeilen[i].o;
+    buendelecken.clear();
+    size_t j = i;
+    for (; j < zeilen.size() && j < i + BUENDEL && zeilen[j].o == o; j++)
+        if (zeilen[j].mitmitte)
+            buendelecken.insert(buendelecken.end(), zeilen[j].ecken, zeilen[j].ecken + 3);
+    buendelende = j;
+    buendel.fasse(o, p, buendelecken.data(), static_cast<unsigned>(buendelecken.size()));
 }
 
 bool radios::wiederhole(const blick& b, patchtree* sender, vector p, vector n) {
@@ -577,6 +594,10 @@ bool radios::eckenblick(obj* o, vector p, vector v, vector* d, vector* P, vector
 // that the index answers counts nothing, one left to the walk counts: then it has to run. The
 // index asked about o tests o first and then only what may lie nearer.
 bool radios::zuerst(obj* o, vector p, vector d, vector* P, vector* N) {
+    if (buendel.fuer() == o) {
+        bool ja;
+        if (buendel.entscheide(p, d, P, N, &ja)) return ja;
+    }
     if (sichtsparen && ptree != nullptr && psuche != nullptr && psuche->von(ptree)) {
         obj* g;
         float weite;

@@ -10,6 +10,7 @@
 
 #include "geometry/vect.h"
 #include "radiosity/blattfolge.h"
+#include "radiosity/sichtbuendel.h"
 
 class obj;
 class patchtree;
@@ -188,6 +189,13 @@ private:
     uint32_t eckenort[3] = {0, 0, 0};  // bits of the point they were traced from,
     obj* eckenstart = nullptr;          // the body they left
     bool eckenstatistik = true;         // and whether they counted
+
+    // The rays to the leaves of a run of rows of one object, decided by that object's own test
+    // where the index shows nothing else can come first; buendelende is the run's end.
+    sichtbuendel buendel;
+    size_t buendelende = 0;
+    std::vector<vector> buendelecken;
+    void fassebuendel(const std::vector<blattzeile>& zeilen, size_t i, vector p);
 
     // The leaves in gathering order, and the sending element's part of the error estimate.
     blattfolge folge;

@@ -1,0 +1,41 @@
+// The visibility rays from one gathering point to a run of leaves of one object, asked whether
+// that object comes first. The index names the few other objects that may report a hit before
+// the receiver wherever the receiver is met inside the run's box; where none of them does, the
+// receiver's own test (and its octree node's sphere, which the walk tests first) is the answer,
+// with the search's counts added as a search would. Anything else is left to the search.
+#ifndef QUOLVE_RADIOSITY_SICHTBUENDEL_H
+#define QUOLVE_RADIOSITY_SICHTBUENDEL_H
+
+#include <cstdint>
+
+#include "geometry/vect.h"
+#include "render/suche.h"
+
+class obj;
+class tree;
+
+class sichtbuendel {
+public:
+    static const unsigned HOECHSTENS = 8;  // other objects a bundle tests at most
+
+    // Rays from p to points within the box of the n points ecken, meeting o there. False (and
+    // no bundle) when the index cannot name the others or they are too many.
+    bool fasse(obj* o, vector p, const vector* ecken, unsigned n);
+    void loese() { ziel = nullptr; }
+    obj* fuer() const { return ziel; }
+
+    // Whether ziel is the first object along p + s*d (d from the point fasse was given), with
+    // the point and normal found there: true with the answer in *ja when the bundle decides it,
+    // false (nothing written or counted) when the search must.
+    bool entscheide(vector p, vector d, vector* P, vector* N, bool* ja) const;
+
+private:
+    obj* ziel = nullptr;
+    const tree* knoten = nullptr;
+    float lo[3], hi[3];
+    suchbaum::anderes andere[HOECHSTENS];
+    unsigned anzahl = 0;
+    uint32_t ort[3] = {0, 0, 0};  // bits of the gathering point
+};
+
+#endif
