@@ -8,9 +8,8 @@
 #include "render/ray.h"
 #include "render/suche.h"
 
-bool sichtbuendel::fasse(obj* o, vector p, const vector* ecken, unsigned n) {
-    ziel = nullptr;
-    if (n == 0 || ptree == nullptr || psuche == nullptr || !psuche->von(ptree)) return false;
+bool sichtbuendel::kasten(const vector* ecken, unsigned n, float lo[3], float hi[3]) {
+    if (n == 0) return false;
     float a[3] = {ecken[0].x, ecken[0].y, ecken[0].z}, b[3] = {a[0], a[1], a[2]};
     for (unsigned i = 1; i < n; i++) {
         const float e[3] = {ecken[i].x, ecken[i].y, ecken[i].z};
@@ -27,7 +26,13 @@ bool sichtbuendel::fasse(obj* o, vector p, const vector* ecken, unsigned n) {
         lo[k] = a[k] - rand;
         hi[k] = b[k] + rand;
     }
-    if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) return false;
+    return lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2];
+}
+
+bool sichtbuendel::fasse(obj* o, vector p, const vector* ecken, unsigned n) {
+    ziel = nullptr;
+    if (ptree == nullptr || psuche == nullptr || !psuche->von(ptree)) return false;
+    if (!kasten(ecken, n, lo, hi)) return false;
     if (!psuche->buendel(p, lo, hi, o, andere, HOECHSTENS, &anzahl, &knoten)) return false;
     ziel = o;
     std::memcpy(ort, &p, sizeof ort);

@@ -21,6 +21,8 @@ public:
     // Rays from p to points within the box of the n points ecken, meeting o there. False (and
     // no bundle) when the index cannot name the others or they are too many.
     bool fasse(obj* o, vector p, const vector* ecken, unsigned n);
+    // The box of the n points ecken grown by a rounding of their size; false when it has none.
+    static bool kasten(const vector* ecken, unsigned n, float lo[3], float hi[3]);
     void loese() { ziel = nullptr; }
     obj* fuer() const { return ziel; }
 
