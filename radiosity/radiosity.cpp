@@ -394,13 +394,18 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
         if (sender != nullptr && sender->mitte != nullptr)
             absender = {*sender->mitte, sender->normale, ausdehnung(sender)};
         const std::vector<blattzeile>& zeilen = folge.fuer(node);
+        laeufefuer(node, zeilen);
         buendel.loese();
-        buendelende = 0;
+        size_t lauf = 0;
         for (size_t i = 0; i < zeilen.size(); i++) {
             const blattzeile& z = zeilen[i];
             abbruchpunkt();
+            if (i == laeufe[lauf].von) {
+                const buendellauf& l = laeufe[lauf];
+                if (!l.mitkasten || !buendel.fasse(z.o, p, l.lo, l.hi)) buendel.loese();
+                lauf++;
+            }
             if (!z.mitmitte) continue;
-            if (i >= buendelende) fassebuendel(zeilen, i, p);
             sicht s;
             if (!sieht(z.o, z.t, z.kern, z.ebene, z.ecken, p, n, winkel, &s)) continue;
             s.weite = z.weite;
@@ -418,17 +423,28 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
     for (tree* k : node->kinder) durchlaufe(k, p, n, winkel, sender);
 }
 
-// A run: up to BUENDEL rows of one object, near each other as the meshes' trees keep them.
-void radios::fassebuendel(const std::vector<blattzeile>& zeilen, size_t i, vector p) {
+// Runs of up to BUENDEL rows of one object, near each other as the meshes' trees keep them,
+// with the box of their leaves' vertices; they hold as long as the rows do.
+void radios::laeufefuer(const tree* node, const std::vector<blattzeile>& zeilen) {
+    if (laufwurzel == node && laufstand == netzstand() && laufzeilen == zeilen.size()) return;
     const size_t BUENDEL = 32;
-    obj* o = zeilen[i].o;
-    buendelecken.clear();
-    size_t j = i;
-    for (; j < zeilen.size() && j < i + BUENDEL && zeilen[j].o == o; j++)
-        if (zeilen[j].mitmitte)
-            buendelecken.insert(buendelecken.end(), zeilen[j].ecken, zeilen[j].ecken + 3);
-    buendelende = j;
-    buendel.fasse(o, p, buendelecken.data(), static_cast<unsigned>(buendelecken.size()));
+    laeufe.clear();
+    for (size_t i = 0; i < zeilen.size();) {
+        obj* o = zeilen[i].o;
+        buendelecken.clear();
+        buendellauf l;
+        l.von = i;
+        for (; i < zeilen.size() && i < l.von + BUENDEL && zeilen[i].o == o; i++)
+            if (zeilen[i].mitmitte)
+                buendelecken.insert(buendelecken.end(), zeilen[i].ecken, zeilen[i].ecken + 3);
+        l.mitkasten = sichtbuendel::kasten(buendelecken.data(),
+                                           static_cast<unsigned>(buendelecken.size()), l.lo, l.hi);
+        laeufe.push_back(l);
+    }
+    laeufe.push_back(buendellauf{zeilen.size(), {}, {}, false});
+    laufwurzel = node;
+    laufstand = netzstand();
+    laufzeilen = zeilen.size();
 }
 
 bool radios::wiederhole(const blick& b, patchtree* sender, vector p, vector n) {

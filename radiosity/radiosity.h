@@ -191,11 +191,19 @@ private:
     bool eckenstatistik = true;         // and whether they counted
 
     // The rays to the leaves of a run of rows of one object, decided by that object's own test
-    // where the index shows nothing else can come first; buendelende is the run's end.
+    // where the index shows nothing else can come first.
     sichtbuendel buendel;
-    size_t buendelende = 0;
+    struct buendellauf {
+        size_t von;  // first row
+        float lo[3], hi[3];
+        bool mitkasten;  // false: no leaf with vertices, or no box
+    };
+    std::vector<buendellauf> laeufe;  // in row order, closed by one at the rows' end
+    const tree* laufwurzel = nullptr;
+    unsigned long laufstand = 0;
+    size_t laufzeilen = 0;
     std::vector<vector> buendelecken;
-    void fassebuendel(const std::vector<blattzeile>& zeilen, size_t i, vector p);
+    void laeufefuer(const tree* node, const std::vector<blattzeile>& zeilen);
 
     // The leaves in gathering order, and the sending element's part of the error estimate.
     blattfolge folge;

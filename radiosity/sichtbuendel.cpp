@@ -29,10 +29,11 @@ bool sichtbuendel::kasten(const vector* ecken, unsigned n, float lo[3], float hi
     return lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2];
 }
 
-bool sichtbuendel::fasse(obj* o, vector p, const vector* ecken, unsigned n) {
+bool sichtbuendel::fasse(obj* o, vector p, const float a[3], const float b[3]) {
     ziel = nullptr;
     if (ptree == nullptr || psuche == nullptr || !psuche->von(ptree)) return false;
-    if (!kasten(ecken, n, lo, hi)) return false;
+    std::memcpy(lo, a, sizeof lo);
+    std::memcpy(hi, b, sizeof hi);
     if (!psuche->buendel(p, lo, hi, o, andere, HOECHSTENS, &anzahl, &knoten)) return false;
     ziel = o;
     std::memcpy(ort, &p, sizeof ort);

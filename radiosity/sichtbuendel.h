@@ -18,9 +18,9 @@ class sichtbuendel {
 public:
     static const unsigned HOECHSTENS = 8;  // other objects a bundle tests at most
 
-    // Rays from p to points within the box of the n points ecken, meeting o there. False (and
-    // no bundle) when the index cannot name the others or they are too many.
-    bool fasse(obj* o, vector p, const vector* ecken, unsigned n);
+    // Rays from p meeting o within the box lo..hi. False (and no bundle) when the index cannot
+    // name the others or they are too many.
+    bool fasse(obj* o, vector p, const float lo[3], const float hi[3]);
     // The box of the n points ecken grown by a rounding of their size; false when it has none.
     static bool kasten(const vector* ecken, unsigned n, float lo[3], float hi[3]);
     void loese() { ziel = nullptr; }
