@@ -37,7 +37,86 @@ bool sichtbuendel::fasse(obj* o, vector p, const float a[3], const float b[3]) {
     if (!psuche->buendel(p, lo, hi, o, andere, HOECHSTENS, &anzahl, &knoten)) return false;
     ziel = o;
     std::memcpy(ort, &p, sizeof ort);
+    zaehlungfest(p);
     return true;
+}
+
+namespace {
+
+void sammleknoten(const tree* t, std::vector<const tree*>* v) {
+    if (t == nullptr) return;
+    v->push_back(t);
+    for (const tree* k : t->kinder) sammleknoten(k, v);
+}
+
+double groesste(const double* v) { return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])}); }
+
+}  // namespace
+
+// The walk's sphere test (tree::hit_object) meets a line whose squared distance from the centre
+// is below r^2 by more than its threshold, 1e-8 on 4 |D|^2 (r^2 - dist^2), and the rounding of
+// its float coefficients, and misses one beyond r^2 by as much. Lines through p whose direction
+// lies within alpha of the axis pass the centre, seen at beta from the axis, at angles between
+// beta - alpha and beta + alpha (and their supplements, the lines running both ways).
+void sichtbuendel::zaehlungfest(vector p) {
+    fest = false;
+    if (knotenwurzel != ptree || knotenstand != baumbauten) {
+        knotenliste.clear();
+        sammleknoten(ptree, &knotenliste);
+        knotenwurzel = ptree;
+        knotenstand = baumbauten;
+    }
+    const double s[3] = {p.x, p.y, p.z};
+    double a[3], rr = 0, L = 0;
+    for (int k = 0; k < 3; k++) {
+        const double h = (double(hi[k]) - lo[k]) / 2;
+        a[k] = (double(lo[k]) + h) - s[k];
+        rr += h * h;
+        L += a[k] * a[k];
+    }
+    L = std::sqrt(L);
+    const double rho = std::sqrt(rr);
+    if (!(L > 1.01 * rho + 1e-6)) return;
+    const double alpha = std::asin(rho / L) + 1e-5;
+    const double PI = 3.14159265358979323846;
+    uint32_t mehr = 0, gespart = 0;
+    for (const tree* t : knotenliste) {
+        mehr++;
+        if (t->anzahl == 0) continue;  // adds nothing either way
+        const double c[3] = {t->mitte.x, t->mitte.y, t->mitte.z};
+        const double r = t->radius;
+        const double q[3] = {c[0] - s[0], c[1] - s[1], c[2] - s[2]};
+        const double qq = q[0] * q[0] + q[1] * q[1] + q[2] * q[2], ql = std::sqrt(qq);
+        if (!(std::isfinite(qq) && std::isfinite(r))) return;
+        // The rounding of L = centre - p, and of the coefficients.
+        const double fehler = 1e-6 * (groesste(c) + groesste(s) + 1);
+        const double rand = 1e-4 * (qq + r * r + 1);
+        double naechst = 0, fernst = ql;  // the lines' least and greatest distance from the centre
+        if (ql > fehler) {
+            const double k = std::max(-1.0, std::min(1.0, (q[0] * a[0] + q[1] * a[1] + q[2] * a[2]) / (ql * L)));
+            const double beta = std::min(std::acos(k), PI - std::acos(k));
+            naechst = beta > alpha ? ql * std::sin(beta - alpha) : 0;
+            fernst = beta + alpha < PI / 2 ? ql * std::sin(beta + alpha) : ql;
+        }
+        naechst = std::max(0.0, naechst - fehler);
+        fernst += fehler;
+        if (4 * (r * r - fernst * fernst) > 2e-8 + rand) continue;  // met by every line
+        if (4 * (naechst * naechst - r * r) > 2e-8 + rand) {
+            gespart += t->anzahl;  // missed by every line
+            continue;
+        }
+        return;
+    }
+    festmehr = mehr;
+    festgespart = gespart;
+    for (int k = 0; k < 3; k++) achse[k] = a[k] / L;
+    grenze = std::cos(alpha - 5e-6);
+    fest = true;
+}
+
+bool sichtbuendel::imkegel(vector d) const {
+    const double dd = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+    return d.x * achse[0] + d.y * achse[1] + d.z * achse[2] >= grenze * dd;
 }
 
 bool sichtbuendel::entscheide(vector p, vector d, vector* P, vector* N, bool* ja) const {
@@ -71,7 +150,14 @@ bool sichtbuendel::entscheide(vector p, vector d, vector* P, vector* N, bool* ja
             *N = M;
         }
     }
-    if (suchstatistik) pray.suchzaehlen(p, d);
+    if (suchstatistik) {
+        if (fest && imkegel(d)) {
+            pray.gespart += festgespart;
+            pray.mehr += festmehr;
+        } else {
+            pray.suchzaehlen(p, d);
+        }
+    }
     *ja = trifft;
     return true;
 }

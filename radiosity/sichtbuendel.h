@@ -7,6 +7,7 @@
 #define QUOLVE_RADIOSITY_SICHTBUENDEL_H
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/vect.h"
 #include "render/suche.h"
@@ -32,6 +33,20 @@ public:
     bool entscheide(vector p, vector d, vector* P, vector* N, bool* ja) const;
 
 private:
+    // What a search with statistics adds for every line from the point through the box, when
+    // no node sphere lies near enough to the cone of those lines for its test to go either way:
+    // every node visited, and the objects of those whose sphere no such line meets.
+    void zaehlungfest(vector p);
+    bool imkegel(vector d) const;
+    bool fest = false;
+    uint32_t festmehr = 0, festgespart = 0;
+    double achse[3] = {0, 0, 0};  // unit, from the point to the box's centre
+    double grenze = 1;            // least cosine of a line of the cone to the axis
+    // The octree's nodes, gathered once per octree.
+    std::vector<const tree*> knotenliste;
+    const tree* knotenwurzel = nullptr;
+    unsigned long knotenstand = 0;
+
     obj* ziel = nullptr;
     const tree* knoten = nullptr;
     float lo[3], hi[3];
