@@ -394,9 +394,17 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
         if (sender != nullptr && sender->mitte != nullptr)
             absender = {*sender->mitte, sender->normale, ausdehnung(sender)};
         const std::vector<blattzeile>& zeilen = folge.fuer(node);
+        laeufefuer(node, zeilen);
+        buendel.loese();
+        size_t lauf = 0;
         for (size_t i = 0; i < zeilen.size(); i++) {
             const blattzeile& z = zeilen[i];
             abbruchpunkt();
+            if (i == laeufe[lauf].von) {
+                const buendellauf& l = laeufe[lauf];
+                if (!l.mitkasten || !buendel.fasse(z.o, p, l.lo, l.hi)) buendel.loese();
+                lauf++;
+            }
             if (!z.mitmitte) continue;
             sicht s;
             if (!sieht(z.o, z.t, z.kern, z.ebene, z.ecken, p, n, winkel, &s)) continue;
@@ -406,12 +414,37 @@ void radios::durchlaufe(tree* node, vector p, vector n, float winkel, patchtree*
             aufnehmen(s, &z, sender, p, n, winkel, 0);
             if (netzstand() != vorher) folge.geteilt(i, netzstand() - vorher);
         }
+        buendel.loese();
         return;
     }
     for (obj* o = node->objekte; o != nullptr; o = o->naechst)
         for (patchtreelist* l = o->geometrie->getpatchlist(); l != nullptr; l = l->naechst)
             scan_patchtree(o, l->baum, sender, p, n, winkel);
     for (tree* k : node->kinder) durchlaufe(k, p, n, winkel, sender);
+}
+
+// Runs of up to BUENDEL rows of one object, near each other as the meshes' trees keep them,
+// with the box of their leaves' vertices; they hold as long as the rows do.
+void radios::laeufefuer(const tree* node, const std::vector<blattzeile>& zeilen) {
+    if (laufwurzel == node && laufstand == netzstand() && laufzeilen == zeilen.size()) return;
+    const size_t BUENDEL = 32;
+    laeufe.clear();
+    for (size_t i = 0; i < zeilen.size();) {
+        obj* o = zeilen[i].o;
+        buendelecken.clear();
+        buendellauf l;
+        l.von = i;
+        for (; i < zeilen.size() && i < l.von + BUENDEL && zeilen[i].o == o; i++)
+            if (zeilen[i].mitmitte)
+                buendelecken.insert(buendelecken.end(), zeilen[i].ecken, zeilen[i].ecken + 3);
+        l.mitkasten = sichtbuendel::kasten(buendelecken.data(),
+                                           static_cast<unsigned>(buendelecken.size()), l.lo, l.hi);
+        laeufe.push_back(l);
+    }
+    laeufe.push_back(buendellauf{zeilen.size(), {}, {}, false});
+    laufwurzel = node;
+    laufstand = netzstand();
+    laufzeilen = zeilen.size();
 }
 
 bool radios::wiederhole(const blick& b, patchtree* sender, vector p, vector n) {
@@ -577,6 +610,10 @@ bool radios::eckenblick(obj* o, vector p, vector v, vector* d, vector* P, vector
 // that the index answers counts nothing, one left to the walk counts: then it has to run. The
 // index asked about o tests o first and then only what may lie nearer.
 bool radios::zuerst(obj* o, vector p, vector d, vector* P, vector* N) {
+    if (buendel.fuer() == o) {
+        bool ja;
+        if (buendel.entscheide(p, d, P, N, &ja)) return ja;
+    }
     if (sichtsparen && ptree != nullptr && psuche != nullptr && psuche->von(ptree)) {
         obj* g;
         float weite;

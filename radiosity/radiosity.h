@@ -10,6 +10,7 @@
 
 #include "geometry/vect.h"
 #include "radiosity/blattfolge.h"
+#include "radiosity/sichtbuendel.h"
 
 class obj;
 class patchtree;
@@ -188,6 +189,21 @@ private:
     uint32_t eckenort[3] = {0, 0, 0};  // bits of the point they were traced from,
     obj* eckenstart = nullptr;          // the body they left
     bool eckenstatistik = true;         // and whether they counted
+
+    // The rays to the leaves of a run of rows of one object, decided by that object's own test
+    // where the index shows nothing else can come first.
+    sichtbuendel buendel;
+    struct buendellauf {
+        size_t von;  // first row
+        float lo[3], hi[3];
+        bool mitkasten;  // false: no leaf with vertices, or no box
+    };
+    std::vector<buendellauf> laeufe;  // in row order, closed by one at the rows' end
+    const tree* laufwurzel = nullptr;
+    unsigned long laufstand = 0;
+    size_t laufzeilen = 0;
+    std::vector<vector> buendelecken;
+    void laeufefuer(const tree* node, const std::vector<blattzeile>& zeilen);
 
     // The leaves in gathering order, and the sending element's part of the error estimate.
     blattfolge folge;

@@ -48,6 +48,26 @@ public:
     // Whether the index answers searches along S + tD at all.
     static bool nimmt(vector S, vector D);
 
+    // For the rays from S that are asked whether ziel comes first and meet ziel in the box
+    // lo..hi (render/suche_buendel.cpp): into aus (room for max) the objects other than ziel
+    // that may report a hit on such a ray no farther than ziel's, each with a box (low corner,
+    // high corner; infinite for some) that every segment from S to a hit of ziel meets where
+    // the object's hit comes no later, and its node; into *knoten the octree node that keeps ziel. Any
+    // object but these reports none there. False when ziel is not kept exactly once or more
+    // than max objects may.
+    struct anderes {
+        obj* o;
+        double box[6];
+        const tree* knoten;  // the octree node that keeps o; null when more than one does
+    };
+    bool buendel(vector S, const float lo[3], const float hi[3], obj* ziel, anderes* aus,
+                 unsigned max, unsigned* zahl, const tree** knoten);
+    // Whether the segment from S to Q meets the box (low corner, high corner).
+    static bool streckentrifft(vector S, vector Q, const double box[6]);
+    // The walk's test whether the line S + tD meets the sphere of octree node t, as the search
+    // makes it.
+    static bool knotenlinie(const tree* t, vector S, vector D);
+
     uint32_t objekte() const;  // kept by all octree nodes
     size_t bytes() const;      // memory held now
     size_t spitze() const;     // most memory held at once, builds included

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "render/ray.h"
 #include "support/kastenszenen.h"
 #include "support/netzszene.h"
 
@@ -147,19 +148,44 @@ TEST_F(Raum, CachedGatheringsGiveTheSameSolveToTheBit) {
 // around a vertex, the leaves streamed from rows) gives the straightforward solve to the bit: the
 // same leaves, splits, shots, messages and search counts. Every kind of mesh and light, with and
 // without splitting, small enough to split to the end.
+// Partners of every role beside the room's objects: a cylinder cut by a tilted plane, a sphere
+// with a hole, a sphere intersected with another.
+std::string mitpartnern() {
+    auto partner = [](const std::string& m, char rolle) { return m.substr(0, m.size() - 2) + rolle + "\n"; };
+    const std::string grau = kasten::material("0.7 0.7 0.7"), gelb = kasten::material("0.9 0.8 0.3");
+    return kasten::allerlei(1) + "cone\n" + grau + "0.6 0 0.2 0.6 1.2 0.2 0.2 0.2 0\n0\n" +
+           "polygon\n" + partner(grau, 'S') + "3\n0 0.7 0\n1 0.9 0\n0 0.7 1\n0\n" +
+           "sphere\n" + gelb + "-0.3 0.3 -0.5 0.3 0 0\n0\n" +
+           "sphere\n" + partner(gelb, 'S') + "-0.1 0.4 -0.4 0.2 0 0\n0\n" +
+           "sphere\n" + gelb + "0.5 1.6 -0.5 0.3 0 0\n0\n" +
+           "sphere\n" + partner(gelb, 'U') + "0.7 1.6 -0.5 0.3 0 0\n0\n";
+}
+
+// Puts the search's statistics on or off while it lives.
+struct Statistik {
+    bool alt = suchstatistik;
+    explicit Statistik(bool an) { suchstatistik = an; }
+    ~Statistik() { suchstatistik = alt; }
+};
+
 TEST_F(Raum, SparingSelfOcclusionGivesTheSameSolveToTheBit) {
     const struct {
         const char* name;
         std::string szene;
         const char* a;
         int teilen;
+        bool statistik;
     } faelle[] = {
-        {"every kind", kasten::allerlei(1), "1", 0},
-        {"every kind, splitting", kasten::allerlei(0.2f), "0.04", 1},
-        {"small box with mirror, splitting", kasten::mitspiegel(0.1f), "0.05", 1},
+        {"every kind", kasten::allerlei(1), "1", 0, true},
+        {"every kind, splitting", kasten::allerlei(0.2f), "0.04", 1, true},
+        {"small box with mirror, splitting", kasten::mitspiegel(0.1f), "0.05", 1, true},
+        {"every kind and partners", mitpartnern(), "1", 0, true},
+        {"every kind and partners, batch mode", mitpartnern(), "1", 0, false},
+        {"every kind, splitting, batch mode", kasten::allerlei(0.2f), "0.04", 1, false},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
+        Statistik statistik(f.statistik);
         Loesung ohne = loese(f.szene, f.a, f.teilen, true, SICHTSPEICHER, nullptr, false);
         Loesung mit = loese(f.szene, f.a, f.teilen, true, SICHTSPEICHER, nullptr, true);
         EXPECT_NE(ohne.out.find("Iteration beendet!\n"), std::string::npos);
