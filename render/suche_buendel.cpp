@@ -7,6 +7,7 @@
 
 #include "render/suche.h"
 #include "render/suche_daten.h"
+#include "render/suche_ebenenwache.h"
 #include "render/suche_strahl.h"
 #include "render/suche_wache.h"
 
@@ -76,6 +77,11 @@ bool suchbaum::buendel(vector S, const float lo[3], const float hi[3], obj* ziel
         if (!nimm(b->umrisse.eintraege[i], weit, nah)) return false;
     for (uint32_t i = 0; b->wache != nullptr && i < b->wache->zahl(); i++)
         if (!nimm(b->wache->glied(i).e, weit, nah)) return false;
+    // Objects with clip planes: their boxes hold the hits only of rays that cross every plane
+    // at a fair angle (Margins, 15), which some of the bundle's may not.
+    for (uint32_t k = 0; b->ebenen != nullptr && k < b->ebenen->buendel(); k++)
+        for (uint32_t i = 0; i < b->ebenenbaeume[k].eintragzahl; i++)
+            if (!nimm(b->ebenenbaeume[k].eintraege[i], weit, nah)) return false;
     if (b->eintragzahl == 0) return true;
 
     // Room for the rounding of the hull test and of the distances the search compares, far

@@ -148,8 +148,8 @@ TEST_F(Raum, CachedGatheringsGiveTheSameSolveToTheBit) {
 // around a vertex, the leaves streamed from rows) gives the straightforward solve to the bit: the
 // same leaves, splits, shots, messages and search counts. Every kind of mesh and light, with and
 // without splitting, small enough to split to the end.
-// Partners of every role beside the room's objects: a cylinder cut by a tilted plane, a sphere
-// with a hole, a sphere intersected with another.
+// Partners of every role beside the room's objects: a cylinder and a sphere cut by tilted
+// planes, a sphere with a hole, a sphere intersected with another.
 std::string mitpartnern() {
     auto partner = [](const std::string& m, char rolle) { return m.substr(0, m.size() - 2) + rolle + "\n"; };
     const std::string grau = kasten::material("0.7 0.7 0.7"), gelb = kasten::material("0.9 0.8 0.3");
@@ -158,7 +158,9 @@ std::string mitpartnern() {
            "sphere\n" + gelb + "-0.3 0.3 -0.5 0.3 0 0\n0\n" +
            "sphere\n" + partner(gelb, 'S') + "-0.1 0.4 -0.4 0.2 0 0\n0\n" +
            "sphere\n" + gelb + "0.5 1.6 -0.5 0.3 0 0\n0\n" +
-           "sphere\n" + partner(gelb, 'U') + "0.7 1.6 -0.5 0.3 0 0\n0\n";
+           "sphere\n" + partner(gelb, 'U') + "0.7 1.6 -0.5 0.3 0 0\n0\n" +
+           "sphere\n" + gelb + "-0.5 0.5 0.5 0.25 0 0\n0\n" +
+           "polygon\n" + partner(grau, 'S') + "3\n-0.5 0.5 0.5\n0.5 0.6 0.5\n-0.5 0.5 1.5\n0\n";
 }
 
 // Puts the search's statistics on or off while it lives.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "geometry/polygon.h"
 #include "suche_hilfe.h"
 
 namespace {
@@ -56,6 +57,24 @@ TEST_F(Buendel, NamesWhatLiesBetweenTheOriginAndTheRegionOnly) {
     EXPECT_FALSE(psuche->buendel(S, lo1, hi1, boden, andere, 0, &zahl, &k));
     // An object the index does not hold has no entry to be asked about.
     EXPECT_FALSE(psuche->buendel(S, lo1, hi1, nullptr, andere, 16, &zahl, &k));
+}
+
+// A sphere cut by a whole clip plane keeps its hits in its box only for rays that cross the plane
+// at a fair angle: a bundle whose rays may run nearly along it names the sphere as reaching
+// anywhere, also far from its box.
+TEST_F(Buendel, AnObjectWithAClipPlaneIsNamedWithoutItsBox) {
+    obj* kugel = suchhilfe::kugel(&kopf, &ende, vector(3, 1, 3), 0.3f);
+    obj* ebene = new obj(nullptr, 1, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, nullptr, 0, 1);
+    vector a(3, 1, 3), b(4, 1, 3), c(3, 1, 4);
+    static_cast<polygon*>(ebene->geometrie)->set(&a, &b, &c, static_cast<vector*>(nullptr));
+    static_cast<polygon*>(ebene->geometrie)->ebene = 1;
+    kugel->sobj(ebene);
+    bauen(kopf);
+    const float lo[3] = {-0.5f, -0.01f, -0.5f}, hi[3] = {0.5f, 0.01f, 0.5f};
+    ASSERT_TRUE(frage(vector(0, 3, 0), lo, hi));
+    const suchbaum::anderes* e = genannt(kugel);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(suchbaum::streckentrifft(vector(0, 3, 0), vector(0, 0, 0), e->box));
 }
 
 // Many small spheres over the floor and rays from one origin into random regions: every sphere
