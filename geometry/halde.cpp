@@ -33,6 +33,11 @@ size_t groesse() {
 bool neuerblock(size_t g) noexcept {
     void* p = ::operator new(g, std::nothrow);
     if (p == nullptr) return false;
+    // A block reserved ahead and never taken from would be held by nothing once replaced.
+    if (aktuell != nullptr && aktuell->lebend == 0) {
+        ::operator delete(aktuell);
+        anzahl--;
+    }
     grossseiten(p, g);
     aktuell = static_cast<block*>(p);
     aktuell->lebend = 0;

@@ -118,5 +118,7 @@ public:
     void surfaceColRadio(color* out, vector a, vector b, vector d);
     void createpatches();
 };
+// Objects come from halde's blocks, which align their records to AUSRICHTUNG only.
+static_assert(alignof(obj) <= halde::AUSRICHTUNG, "obj needs more alignment than halde gives");
 
 #endif

@@ -67,5 +67,6 @@ private:
     bool geknickt(vector O, vector D, vector* H1, vector* N1, vector* H2, vector* N2);
     bool imumriss(vector X, vector O, int h) const;
 };
+static_assert(alignof(polygon) <= halde::AUSRICHTUNG, "polygon needs more alignment than halde gives");
 
 #endif

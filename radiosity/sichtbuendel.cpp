@@ -37,7 +37,9 @@ bool sichtbuendel::fasse(obj* o, vector p, const float a[3], const float b[3]) {
     if (!psuche->buendel(p, lo, hi, o, andere, HOECHSTENS, &anzahl, &knoten)) return false;
     ziel = o;
     std::memcpy(ort, &p, sizeof ort);
-    zaehlungfest(p);
+    // The counts are read only with the statistics on; without them the pass is spared.
+    fest = false;
+    if (suchstatistik) zaehlungfest(p);
     return true;
 }
 

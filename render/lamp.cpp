@@ -116,19 +116,20 @@ static bool durchgelassen(vector Q, const polygon& o, const polygon& b, vector P
     return lo >= -eps;
 }
 
-// A polygon whose vertices lie within a twentieth of d of its first, as the triangles of a
-// mesh lit from d away do: its shadow ray is bounded at it (ray::vorn).
-static bool klein(const polygon& p, float d) {
-    const float g = 0.05f * d;
+// A polygon whose vertices lie within a twentieth of the distance of its first from the light
+// Q (dd its square), as the triangles of a mesh do: its shadow ray is bounded at it (ray::vorn).
+// Either question gives the same answer, so squares do without a root.
+static bool klein(const polygon& p, float dd) {
+    const float gg = 0.0025f * dd;
     for (int i = 1; i < p.anzahl; i++)
-        if (!(dot(p.punkt[i] - p.punkt[0], p.punkt[i] - p.punkt[0]) < g * g)) return false;
+        if (!(dot(p.punkt[i] - p.punkt[0], p.punkt[i] - p.punkt[0]) < gg)) return false;
     return true;
 }
 
 bool beleuchtet(vector Q, vector L, obj* o, vector P) {
     vector H, N;
     float d;
-    obj* b = pray.vorn(Q, L, o, &H, &N, &d, o->typ == 0 && klein(*static_cast<const polygon*>(o->geometrie), distanz(Q, P)));
+    obj* b = pray.vorn(Q, L, o, &H, &N, &d, o->typ == 0 && klein(*static_cast<const polygon*>(o->geometrie), dot(Q - P, Q - P)));
     if (b == o) return true;
     if (o->typ != 0) return false;
     // Where the triangles of a mesh meet, a ray aimed at the shared edge may slip between the

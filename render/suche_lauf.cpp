@@ -314,7 +314,9 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
     uint64_t zelle = m != nullptr ? m->zelle(D) : 0;
     const bool frei = m == nullptr || m->frei(zelle);
     bool listen = m != nullptr && m->blaetter != nullptr && maskenlisten;
-    if (listen && frei && m->listenlaenge(zelle) > suchdaten::maske::LANG) listen = false;
+    // The coarse cell, worked out once: its list's length decides, then its list is walked.
+    const uint64_t grob = listen && frei ? m->grob(zelle) : 0;
+    if (listen && frei && m->listenlaenge(grob) > suchdaten::maske::LANG) listen = false;
     const bool hierarchie = b->eintragzahl > 0 && !listen && frei;
     // The leaves of a mask's list and its large leaves, one at a time.
     auto blatt = [&](uint32_t g, uint32_t j, float p) __attribute__((always_inline)) {
@@ -335,8 +337,7 @@ bool suchbaum::suche(ray* strahler, vector S, vector D, bool statistik, vector* 
         }
     if (halt) {
     } else if (listen && frei) {
-        uint64_t c = m->grob(zelle);
-        for (uint32_t i = m->anfang[c]; i < m->anfang[c + 1] && !halt; i++) {
+        for (uint32_t i = m->anfang[grob]; i < m->anfang[grob + 1] && !halt; i++) {
             const suchdaten::maske::listenblatt& e = m->blaetter[i];
             if (bo != nullptr && jenseits(e.grenze, bd)) break;
             blatt(e.ort.gruppe(), e.ort.platz(), e.rand);

@@ -31,10 +31,7 @@ struct suchmasken {
         // A list longer than this (a mesh seen along its surface, say) costs more to walk leaf
         // by leaf than the hierarchy's eight boxes at a time: the search takes the hierarchy.
         static constexpr uint32_t LANG = 16;
-        uint32_t listenlaenge(uint64_t zelle) const {
-            const uint64_t c = grob(zelle);
-            return anfang[c + 1] - anfang[c];
-        }
+        uint32_t listenlaenge(uint64_t grobzelle) const { return anfang[grobzelle + 1] - anfang[grobzelle]; }
         // Leaves seen over a large part of the directions (a floor, a shell around S): tested
         // for every ray, and left out of the cells, which they would fill; with their margins
         // (grenze unused).

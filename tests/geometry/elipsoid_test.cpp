@@ -170,7 +170,9 @@ TEST(Elipsoid, HitsFollowAChangedTurn) {
     for (vector D : {vector(1, 0, 0), vector(1, 0.1f, 0.05f)}) {
         Hit a = shoot(e, vector(-10, 0, 0), D), b = shoot(neu, vector(-10, 0, 0), D);
         ASSERT_TRUE(a.ok && b.ok);
-        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        for (const auto& v : {std::make_pair(a.h1, b.h1), std::make_pair(a.n1, b.n1),
+                              std::make_pair(a.h2, b.h2), std::make_pair(a.n2, b.n2)})
+            EXPECT_EQ(std::memcmp(&v.first, &v.second, sizeof(vector)), 0);
     }
     expectVecNear(shoot(e, vector(-10, 0, 0), vector(1, 0, 0)).h1, -1, 0, 0);
 }

@@ -110,6 +110,22 @@ TEST(Halde, RecordsAnnouncedTogetherShareOneBlock) {
     EXPECT_EQ(halde::bloecke(), vorher);
 }
 
+// A reservation is only advice: one never taken from goes back when the next block replaces it.
+TEST(Halde, AReservedBlockNeverTakenFromIsNotHeld) {
+    MIT_BLOECKEN();
+    const size_t vorher = halde::bloecke();
+    void* erster = halde::nimm(sizeof(obj));
+    const size_t mitersten = halde::bloecke();
+    halde::vorrat(size_t(1) << 20);
+    halde::vorrat(size_t(2) << 20);
+    EXPECT_EQ(halde::bloecke(), mitersten + 1);
+    void* p = halde::nimm(size_t(4) << 20);
+    EXPECT_EQ(halde::bloecke(), mitersten + 1);
+    halde::gib(p);
+    halde::gib(erster);
+    EXPECT_EQ(halde::bloecke(), vorher);
+}
+
 TEST(Halde, ObjectsAndPolygonsComeFromItAndGoBackThroughTheirDestructors) {
     MIT_BLOECKEN();
     const size_t vorher = halde::bloecke();

@@ -257,6 +257,31 @@ TEST(Vect, RotationVNExactCases) {
 
 // A quarter turn about each axis is exact; the set of turns gives rotation's bits for any
 // angles, zeros (skipped turns) and about any centre, and its undoing brings the point back.
+// The turns about x, then y, then z by the angles w about c, each worked out in float from the
+// double sine and cosine, as stated plainly: the reference the kept turns must give to the bit.
+static void gedreht(vector* p, vector c, vector w) {
+    const float a[3] = {w.x, w.y, w.z};
+    for (int k = 0; k < 3; k++) {
+        if (a[k] == 0) continue;
+        const float s = static_cast<float>(std::sin(static_cast<double>(a[k])));
+        const float co = static_cast<float>(std::cos(static_cast<double>(a[k])));
+        const vector d = *p - c;
+        if (k == 0) {
+            p->y = c.y + co * d.y - s * d.z;
+            p->z = c.z + s * d.y + co * d.z;
+            p->x = c.x + d.x;
+        } else if (k == 1) {
+            p->x = c.x + co * d.x + s * d.z;
+            p->z = c.z - s * d.x + co * d.z;
+            p->y = c.y + d.y;
+        } else {
+            p->x = c.x + co * d.x - s * d.y;
+            p->y = c.y + s * d.x + co * d.y;
+            p->z = c.z + d.z;
+        }
+    }
+}
+
 TEST(Vect, RotationSetTurnsAsRotationAndUndoesIt) {
     struct Case { vector w, p, want; const char* what; } viertel[] = {
         {vector(float(M_PI / 2), 0, 0), vector(1, 2, 3), vector(1, -3, 2), "x: y onto z"},
@@ -275,9 +300,12 @@ TEST(Vect, RotationSetTurnsAsRotationAndUndoesIt) {
         for (vector c : {vector(0, 0, 0), vector(2, -1, 0.5f)})
             for (vector p : punkte) {
                 vector a = p, b = p;
-                rotation(&a, c, w);
+                gedreht(&a, c, w);
                 drehsatz(w).dreh(&b, c);
                 EXPECT_TRUE(sameBits(a, b));
+                vector r = p;
+                rotation(&r, c, w);
+                EXPECT_TRUE(sameBits(a, r));
                 drehsatz::zurueck(w).dreh(&b, c);
                 expectVec(b, p, 1e-3f, "undone");
             }

@@ -143,11 +143,6 @@ TEST_F(Raum, CachedGatheringsGiveTheSameSolveToTheBit) {
     }
 }
 
-// The sparing gathering (self-occlusion left out where the line misses an element's or a flat
-// mesh's layer, visibility asked of the index about the receiver, vertex rays shared by the leaves
-// around a vertex, the leaves streamed from rows) gives the straightforward solve to the bit: the
-// same leaves, splits, shots, messages and search counts. Every kind of mesh and light, with and
-// without splitting, small enough to split to the end.
 // Partners of every role beside the room's objects: a cylinder and a sphere cut by tilted
 // planes, a sphere with a hole, a sphere intersected with another.
 std::string mitpartnern() {
@@ -170,6 +165,11 @@ struct Statistik {
     ~Statistik() { suchstatistik = alt; }
 };
 
+// The sparing gathering (self-occlusion left out where the line misses an element's or a flat
+// mesh's layer, visibility asked of the index about the receiver, vertex rays shared by the leaves
+// around a vertex, the leaves streamed from rows) gives the straightforward solve to the bit: the
+// same leaves, splits, shots, messages and search counts. Every kind of mesh and light, with and
+// without splitting, small enough to split to the end.
 TEST_F(Raum, SparingSelfOcclusionGivesTheSameSolveToTheBit) {
     const struct {
         const char* name;

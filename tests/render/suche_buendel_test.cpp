@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "geometry/polygon.h"
+#include "radiosity/sichtbuendel.h"
 #include "suche_hilfe.h"
 
 namespace {
@@ -75,6 +77,38 @@ TEST_F(Buendel, AnObjectWithAClipPlaneIsNamedWithoutItsBox) {
     const suchbaum::anderes* e = genannt(kugel);
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(suchbaum::streckentrifft(vector(0, 3, 0), vector(0, 0, 0), e->box));
+}
+
+// The bundle answers most rays into the region itself, the same as the search asked whether the
+// floor comes first: unhindered ones, and ones that a named sphere hides.
+TEST_F(Buendel, TheBundleDecidesRaysAsTheSearchDoes) {
+    suchhilfe::kugel(&kopf, &ende, vector(0, 1, 0), 0.3f);
+    bauen(kopf);
+    const bool statistik = suchstatistik;
+    suchstatistik = false;
+    const vector S(0.05f, 3, -0.02f);
+    const float lo[3] = {-0.8f, -1e-3f, -0.8f}, hi[3] = {0.8f, 1e-3f, 0.8f};
+    sichtbuendel b;
+    ASSERT_TRUE(b.fasse(boden, S, lo, hi));
+    Zufall z(11);
+    int frei = 0, verdeckt = 0;
+    for (int r = 0; r < 400; r++) {
+        const vector D = unit(vector(z.gleich(-0.7f, 0.7f), 0, z.gleich(-0.7f, 0.7f)) - S);
+        vector P, N, Q, M;
+        bool ja = false;
+        if (!b.entscheide(S, D, &P, &N, &ja)) continue;
+        obj* g = nullptr;
+        float weite;
+        ASSERT_TRUE(psuche->suche(&pray, S, D, false, &Q, &M, &weite, &g, boden, suchbaum::ZUERST));
+        EXPECT_EQ(ja, g == boden) << "ray " << r;
+        if (ja) {
+            EXPECT_EQ(std::memcmp(&P, &Q, sizeof P), 0) << "ray " << r;
+        }
+        (ja ? frei : verdeckt)++;
+    }
+    suchstatistik = statistik;
+    EXPECT_GT(frei, 100);
+    EXPECT_GT(verdeckt, 10);
 }
 
 // Many small spheres over the floor and rays from one origin into random regions: every sphere
